@@ -1,0 +1,14 @@
+#pragma once
+// The program as the PC runs it: start-up, then the main loop until shutdown.
+// Never returns; ends by host::ExitProcess.
+
+#include <string>
+
+namespace app {
+
+[[noreturn]] void RunProgram(const std::string& resource_dir);
+
+// Every piece of program state back to what a fresh process has.
+void ResetProgramState();
+
+}  // namespace app

@@ -1,0 +1,65 @@
+#pragma once
+// The charges on the field and the points the last build traced. Fixed
+// tables numbered from 1, as the rest of the program reads them directly.
+
+#include <array>
+#include <cstdint>
+
+namespace field {
+
+constexpr int kSlotCount = 20;
+constexpr int kDrawnCapacity = 5000;
+
+struct ChargeSlots {
+  // Index 0 is unused; one spare slot past 20 keeps every copy of
+  // DeleteCharge inside the arrays.
+  std::array<int16_t, kSlotCount + 2> value{};
+  std::array<int16_t, kSlotCount + 2> x{};
+  std::array<int16_t, kSlotCount + 2> y{};
+};
+
+struct DrawnPointList {
+  std::array<int16_t, kDrawnCapacity + 1> x{};  // index 0 unused
+  std::array<int16_t, kDrawnCapacity + 1> y{};
+};
+
+extern ChargeSlots ChargeTable;
+extern int16_t NextSlot;  // first free slot: the number of charges plus one
+extern DrawnPointList DrawnPoints;
+extern int16_t NextDrawn;  // next free entry of DrawnPoints
+
+struct DemoCharge {
+  int16_t value, x, y;
+};
+constexpr std::array<DemoCharge, 10> kDemoCharges{{
+    {30, 150, 150},
+    {30, 320, 170},
+    {30, 100, 260},
+    {30, 450, 250},
+    {30, 360, 310},
+    {-30, 350, 200},
+    {-30, 180, 230},
+    {-30, 200, 300},
+    {-30, 240, 210},
+    {-30, 280, 190},
+}};
+
+constexpr int16_t kDefaultChargeValue = 30;
+
+struct NearCharge {
+  bool found = false;
+  int16_t slot = 0;
+};
+
+void ResetChargeTable();
+void PlaceCharge(int16_t x, int16_t y);
+void CommitCharge();
+NearCharge FindChargeNear(int16_t x, int16_t y);
+void DeleteCharge(int16_t slot);
+void ClearCharges();
+void LoadDemoCharges();
+void EmptyDrawnPoints();
+// Stores (x, y) at NextDrawn. Returns false, storing nothing, when the list is full.
+bool AppendDrawnPoint(int16_t x, int16_t y);
+
+}  // namespace field

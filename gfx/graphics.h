@@ -1,0 +1,106 @@
+#pragma once
+// Our stand-in for the graphics platform: a 640x480 framebuffer of VGA colour
+// indices and the drawing operations the program uses. All state is global,
+// as the program expects: colour, fill and text style carry over between calls.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace gfx {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+// Standard 16-colour VGA palette indices.
+enum Colour : uint8_t {
+  kBlack = 0,
+  kBlue = 1,
+  kGreen = 2,
+  kCyan = 3,
+  kRed = 4,
+  kMagenta = 5,
+  kBrown = 6,
+  kLightGrey = 7,
+  kDarkGrey = 8,
+  kLightBlue = 9,
+  kLightGreen = 10,
+  kLightCyan = 11,
+  kLightRed = 12,
+  kLightMagenta = 13,
+  kYellow = 14,
+  kWhite = 15,
+};
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+// The default VGA palette, in index order; it is never changed.
+extern const std::array<Rgb, 16> kVgaPalette;
+
+constexpr int kVgaDriver = 9;
+constexpr int kVgaHiMode = 2;
+constexpr int kSolidFill = 1;
+constexpr int kDefaultFont = 0;
+constexpr int kHorizontal = 0;
+
+struct Framebuffer {
+  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};
+  uint8_t At(int x, int y) const { return pixels[y * kScreenWidth + x]; }
+  uint8_t& At(int x, int y) { return pixels[y * kScreenWidth + x]; }
+};
+
+struct TextStyle {
+  int font = kDefaultFont;
+  int direction = kHorizontal;
+  int size = 1;
+};
+
+// The one graphics state of the run.
+struct GraphicsState {
+  bool initialised = false;  // InitGraph succeeded and CloseGraph not yet called
+  bool init_failed = false;  // InitGraph was called and failed
+  int colour = kWhite;       // lines, outlines, text
+  int fill_pattern = kSolidFill;
+  int fill_colour = kWhite;
+  TextStyle text;
+  std::string resource_dir;
+  // Stroked font registered under "bdld": its number, and whether the file
+  // has been tried and found good (it is read when first selected).
+  int user_font_number = 0;
+  bool user_font_tried = false;
+  bool user_font_loaded = false;
+};
+
+// The host behind the framebuffer (window or headless). InitGraph opens it;
+// drawing calls Refresh() now and then so a window keeps showing progress.
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual bool Open() = 0;  // false: graphics initialisation fails
+  virtual void Close() = 0;
+  virtual void Refresh(const Framebuffer&) {}
+};
+void SetDisplay(Display* display);  // not owned; nullptr for none
+
+Framebuffer& Screen();
+GraphicsState& State();
+// Back to the state before InitGraph (for tests and a fresh run).
+void ResetGraphics();
+
+void InitGraph(int driver, int mode, const std::string& resource_dir);
+void CloseGraph();
+void SetColor(int colour);
+void SetFillStyle(int pattern, int colour);
+void Bar(int x1, int y1, int x2, int y2);
+void Line(int x1, int y1, int x2, int y2);
+void Rectangle(int x1, int y1, int x2, int y2);
+void Circle(int x, int y, int radius);
+void FloodFill(int x, int y, int border);
+void PutPixel(int x, int y, int colour);
+int InstallUserFont(std::string_view name);
+void SetTextStyle(int font, int direction, int size);
+void OutTextXY(int x, int y, std::string_view cp866);
+
+}  // namespace gfx

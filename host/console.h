@@ -1,0 +1,9 @@
+#pragma once
+// The text console of the PC.
+
+namespace host {
+
+// Clears the text screen; does nothing unless standard output is a terminal.
+void ClearTextScreen();
+
+}  // namespace host
