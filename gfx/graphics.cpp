@@ -1,1 +1,281 @@
-// placeholder
+#include "gfx/graphics.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "gfx/bitmap_font.h"
+#include "gfx/driver_file.h"
+#include "gfx/stroke_font.h"
+#include "host/process.h"
+
+namespace gfx {
+
+const std::array<Rgb, 16> kVgaPalette{{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+namespace {
+
+// The first number handed out for a registered font; 1..10 stand for the
+// platform's own stroked fonts, which we do not ship.
+constexpr int kFirstUserFont = 11;
+constexpr const char* kUserFontName = "bdld";
+// Drawing operations between two display refreshes.
+constexpr int kRefreshEvery = 256;
+
+struct Graphics {
+  Framebuffer screen;
+  GraphicsState state;
+  std::optional<BitmapFont> bitmap_font;
+  std::optional<StrokeFont> stroke_font;
+  Display* display = nullptr;
+  int ops_since_refresh = 0;
+};
+
+Graphics& G() {
+  static Graphics g;
+  return g;
+}
+
+// Every operation passes through here: without graphics the program ends,
+// and now and then the display gets to show what has been drawn.
+void Enter() {
+  Graphics& g = G();
+  if (!g.state.initialised) {
+    std::fputs("BGI Error: Graphics not initialized (use InitGraph)\n", stdout);
+    std::fflush(stdout);
+    host::ExitProcess(1);
+  }
+  if (++g.ops_since_refresh >= kRefreshEvery) {
+    g.ops_since_refresh = 0;
+    if (g.display) g.display->Refresh(g.screen);
+  }
+}
+
+bool OnScreen(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
+
+void Plot(int x, int y, int colour) {
+  if (OnScreen(x, y)) G().screen.At(x, y) = static_cast<uint8_t>(colour & 15);
+}
+
+// Bresenham, both end points included.
+void RasterLine(int x1, int y1, int x2, int y2, int colour) {
+  const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+  const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    Plot(x1, y1, colour);
+    if (x1 == x2 && y1 == y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
+}
+
+}  // namespace
+
+void SetDisplay(Display* display) { G().display = display; }
+Framebuffer& Screen() { return G().screen; }
+GraphicsState& State() { return G().state; }
+
+void ResetGraphics() {
+  Display* display = G().display;
+  G() = Graphics{};
+  G().display = display;
+}
+
+void InitGraph(int driver, int mode, const std::string& resource_dir) {
+  Graphics& g = G();
+  g.state = GraphicsState{};
+  g.state.resource_dir = resource_dir;
+  const std::string dir = resource_dir.empty() ? std::string(".") : resource_dir;
+  bool ok = driver == kVgaDriver;
+  if (ok) {
+    const auto bytes = ReadWholeFile(dir + "/" + kDriverFile);
+    const auto info = bytes ? ParseDriverFile(*bytes) : std::nullopt;
+    const DriverMode* m = info ? info->Find(mode) : nullptr;
+    ok = m && m->width == kScreenWidth && m->height == kScreenHeight && m->colours == 16;
+  }
+  if (ok) {
+    g.bitmap_font = LoadBitmapFont(dir + "/" + kBitmapFontFile);
+    ok = g.bitmap_font.has_value();
+  }
+  if (ok && g.display) ok = g.display->Open();
+  if (!ok) {
+    g.state.init_failed = true;
+    return;
+  }
+  g.screen = Framebuffer{};
+  g.stroke_font.reset();
+  g.state.initialised = true;
+}
+
+void CloseGraph() {
+  Enter();
+  Graphics& g = G();
+  if (g.display) {
+    g.display->Refresh(g.screen);
+    g.display->Close();
+  }
+  g.state.initialised = false;
+}
+
+void SetColor(int colour) {
+  Enter();
+  G().state.colour = colour & 15;
+}
+
+void SetFillStyle(int pattern, int colour) {
+  Enter();
+  G().state.fill_pattern = pattern;
+  G().state.fill_colour = colour & 15;
+}
+
+void Bar(int x1, int y1, int x2, int y2) {
+  Enter();
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, kScreenWidth - 1);
+  y2 = std::min(y2, kScreenHeight - 1);
+  const uint8_t c = static_cast<uint8_t>(G().state.fill_colour);
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) G().screen.At(x, y) = c;
+  }
+}
+
+void Line(int x1, int y1, int x2, int y2) {
+  Enter();
+  RasterLine(x1, y1, x2, y2, G().state.colour);
+}
+
+void Rectangle(int x1, int y1, int x2, int y2) {
+  Enter();
+  const int c = G().state.colour;
+  RasterLine(x1, y1, x2, y1, c);
+  RasterLine(x2, y1, x2, y2, c);
+  RasterLine(x2, y2, x1, y2, c);
+  RasterLine(x1, y2, x1, y1, c);
+}
+
+void Circle(int cx, int cy, int radius) {
+  Enter();
+  const int c = G().state.colour;
+  // Midpoint circle: an 8-connected ring, which a 4-connected fill cannot cross.
+  int x = radius, y = 0, err = 1 - radius;
+  while (x >= y) {
+    const int pts[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
+    for (const auto& p : pts) Plot(cx + p[0], cy + p[1], c);
+    ++y;
+    if (err < 0) {
+      err += 2 * y + 1;
+    } else {
+      --x;
+      err += 2 * (y - x) + 1;
+    }
+  }
+}
+
+void FloodFill(int x, int y, int border) {
+  Enter();
+  Graphics& g = G();
+  border &= 15;
+  if (!OnScreen(x, y) || g.screen.At(x, y) == border) return;
+  const uint8_t fill = static_cast<uint8_t>(g.state.fill_colour);
+  // Visited marks, not the fill colour, stop the spread: pixels that already
+  // have the fill colour are passed through like any other.
+  std::vector<bool> seen(static_cast<size_t>(kScreenWidth) * kScreenHeight, false);
+  std::vector<std::pair<int16_t, int16_t>> stack;
+  auto push = [&](int px, int py) {
+    if (!OnScreen(px, py)) return;
+    const size_t i = static_cast<size_t>(py) * kScreenWidth + px;
+    if (seen[i] || g.screen.pixels[i] == border) return;
+    seen[i] = true;
+    stack.emplace_back(static_cast<int16_t>(px), static_cast<int16_t>(py));
+  };
+  push(x, y);
+  while (!stack.empty()) {
+    const auto [px, py] = stack.back();
+    stack.pop_back();
+    g.screen.At(px, py) = fill;
+    push(px + 1, py);
+    push(px - 1, py);
+    push(px, py + 1);
+    push(px, py - 1);
+  }
+}
+
+void PutPixel(int x, int y, int colour) {
+  Enter();
+  Plot(x, y, colour);
+}
+
+int InstallUserFont(std::string_view name) {
+  Enter();
+  // One font is ever registered, so a repeat gets the same number.
+  (void)name;
+  G().state.user_font_number = kFirstUserFont;
+  return kFirstUserFont;
+}
+
+void SetTextStyle(int font, int direction, int size) {
+  Enter();
+  Graphics& g = G();
+  if (font != kDefaultFont) {
+    const bool known = font == g.state.user_font_number && font != 0;
+    if (known && !g.state.user_font_tried) {
+      g.state.user_font_tried = true;
+      const std::string dir = g.state.resource_dir.empty() ? "." : g.state.resource_dir;
+      g.stroke_font = LoadStrokeFont(dir + "/" + kUserFontName + kStrokeFontExtension);
+      g.state.user_font_loaded = g.stroke_font.has_value();
+    }
+    if (!known || !g.state.user_font_loaded) {
+      // The font cannot be had: the 8x8 font at size 1 takes its place.
+      g.state.text = TextStyle{kDefaultFont, direction, 1};
+      return;
+    }
+  }
+  g.state.text = TextStyle{font, direction, std::max(size, 1)};
+}
+
+void OutTextXY(int x, int y, std::string_view cp866) {
+  Enter();
+  Graphics& g = G();
+  const int colour = g.state.colour;
+  if (g.state.text.font == kDefaultFont) {
+    if (g.bitmap_font) DrawBitmapText(g.screen, *g.bitmap_font, x, y, cp866, colour);
+    return;
+  }
+  if (g.stroke_font) {
+    ForEachStrokeSegment(*g.stroke_font, x, y, cp866, [&](int ax, int ay, int bx, int by) {
+      RasterLine(ax, ay, bx, by, colour);
+    });
+  }
+}
+
+}  // namespace gfx

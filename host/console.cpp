@@ -1,1 +1,16 @@
-// placeholder
+#include "host/console.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace host {
+
+void ClearTextScreen() {
+  // Only a terminal has a text screen; a pipe or file gets nothing.
+  if (!isatty(STDOUT_FILENO)) return;
+  std::fputs("\033[H\033[2J", stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace host

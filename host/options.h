@@ -1,0 +1,33 @@
+#pragma once
+// The command line of equipot.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Options {
+  std::string resources;   // empty: the default resource directory
+  std::string replay;      // script to replay headless
+  std::string screenshot;  // PNG written when the run ends
+  int scale = 0;           // 0: the largest that fits
+  bool fullscreen = false;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParsedOptions {
+  std::optional<Options> options;
+  std::string error;  // set when options is empty
+};
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+std::string HelpText();
+
+// --resources, then $EQUIPOT_RESOURCES, then the installed data directory
+// beside the executable, then the build's own resource directory.
+std::string ResolveResourceDir(const Options& options, const char* env_value,
+                               const std::string& executable_dir);
+
+}  // namespace host
