@@ -1,1 +1,104 @@
-int main() { return 0; }
+// equipot: the PC the workbench runs on. Picks the display and the mouse
+// (a window with the real mouse, or headless with a replayed script), runs
+// the program and turns its ending into the process's exit code.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "field/real6.h"
+#include "gfx/graphics.h"
+#include "host/headless_display.h"
+#include "host/options.h"
+#include "host/png_file.h"
+#include "host/process.h"
+#include "host/replay_script.h"
+#include "host/scripted_mouse.h"
+#include "host/sdl_window.h"
+#include "pointer/int33.h"
+
+namespace {
+
+std::string ExecutableDir() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
+}
+
+int Run(const host::Options& options) {
+  const char* env = std::getenv("EQUIPOT_RESOURCES");
+  const std::string resources = host::ResolveResourceDir(options, env, ExecutableDir());
+
+  // A script is checked whole before graphics starts.
+  std::unique_ptr<host::ScriptedMouse> scripted;
+  if (!options.replay.empty()) {
+    auto loaded = host::LoadReplayScript(options.replay);
+    if (!loaded.script) {
+      std::cerr << "equipot: " << loaded.error << "\n";
+      return 2;
+    }
+    scripted = std::make_unique<host::ScriptedMouse>(std::move(*loaded.script));
+  }
+
+  host::HeadlessDisplay headless;
+  std::unique_ptr<host::SdlWindow> window;
+  if (scripted) {
+    gfx::SetDisplay(&headless);
+    pointer::SetMouseVector(scripted.get());
+  } else {
+    window = std::make_unique<host::SdlWindow>(
+        host::WindowSettings{options.scale, options.fullscreen});
+    gfx::SetDisplay(window.get());
+    pointer::SetMouseVector(&window->mouse());
+  }
+
+  int code = 0;
+  bool graphics_seen = false;
+  try {
+    app::RunProgram(resources);
+  } catch (const host::ProcessExit& e) {
+    code = e.code;
+  } catch (const field::FloatingPointOverflow& e) {
+    std::cerr << "equipot: fatal error: " << e.what() << "\n";
+    code = 3;
+  }
+  graphics_seen = gfx::State().initialised || !gfx::State().init_failed;
+  pointer::SetMouseVector(nullptr);
+  gfx::SetDisplay(nullptr);
+
+  // The last screen before graphics mode was left.
+  if (!options.screenshot.empty() && graphics_seen && code != 1) {
+    if (!host::WritePng(options.screenshot, gfx::Screen())) {
+      std::cerr << "equipot: cannot write " << options.screenshot << "\n";
+      if (code == 0) code = 2;
+    }
+  }
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const host::ParsedOptions parsed = host::ParseOptions(args);
+  if (!parsed.options) {
+    std::cerr << "equipot: " << parsed.error << "\nTry 'equipot --help'.\n";
+    return 2;
+  }
+  if (parsed.options->help) {
+    std::cout << host::HelpText();
+    return 0;
+  }
+  if (parsed.options->version) {
+    std::cout << "equipot 1.0.0\n";
+    return 0;
+  }
+  return Run(*parsed.options);
+}

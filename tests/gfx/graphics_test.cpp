@@ -1,0 +1,235 @@
+// The drawing operations over the framebuffer: extents, clipping, the
+// circle's ring, flood-fill bounds, graphics state and the failure paths.
+#include "gfx/graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/headless_display.h"
+#include "host/process.h"
+
+namespace {
+
+using gfx::Screen;
+
+class GraphicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gfx::ResetGraphics();
+    gfx::SetDisplay(&display_);
+    gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
+    ASSERT_TRUE(gfx::State().initialised);
+  }
+  void TearDown() override {
+    gfx::SetDisplay(nullptr);
+    gfx::ResetGraphics();
+  }
+  static int Count(int colour) {
+    int n = 0;
+    for (uint8_t p : Screen().pixels) n += p == colour;
+    return n;
+  }
+  host::HeadlessDisplay display_;
+};
+
+TEST_F(GraphicsTest, InitGraphClearsToBlackAndSetsDefaults) {
+  EXPECT_EQ(Count(gfx::kBlack), gfx::kScreenWidth * gfx::kScreenHeight);
+  EXPECT_EQ(gfx::State().text.font, gfx::kDefaultFont);
+  EXPECT_EQ(gfx::State().text.size, 1);
+}
+
+TEST_F(GraphicsTest, BarIsInclusiveAndClipped) {
+  gfx::SetFillStyle(gfx::kSolidFill, gfx::kLightCyan);
+  gfx::Bar(479, 1, 640, 30);  // one past the right edge, as the toolbar does
+  EXPECT_EQ(Count(gfx::kLightCyan), (639 - 479 + 1) * 30);
+  EXPECT_EQ(Screen().At(479, 1), gfx::kLightCyan);
+  EXPECT_EQ(Screen().At(639, 30), gfx::kLightCyan);
+  EXPECT_EQ(Screen().At(478, 1), gfx::kBlack);
+  EXPECT_EQ(Screen().At(479, 0), gfx::kBlack);
+  EXPECT_EQ(Screen().At(479, 31), gfx::kBlack);
+
+  gfx::SetFillStyle(gfx::kSolidFill, gfx::kBlack);
+  gfx::Bar(0, 400, 640, 480);
+  gfx::SetFillStyle(gfx::kSolidFill, gfx::kRed);
+  gfx::Bar(-50, -50, -1, -1);  // wholly off the screen: nothing
+  EXPECT_EQ(Count(gfx::kRed), 0);
+}
+
+TEST_F(GraphicsTest, LinesIncludeBothEndsInTheCurrentColour) {
+  struct Case {
+    int x1, y1, x2, y2, pixels;
+  };
+  const Case cases[] = {
+      {20, 40, 20, 480, 440},    // vertical grid line, clipped at the bottom
+      {3 * 9, 402, 3 * 9 - 3, 402, 4},  // a progress mark drawn right to left
+      {18, 40, 18, 40, 1},       // a single point
+      {0, 0, 9, 3, 10},          // shallow diagonal: one pixel per column
+  };
+  for (const Case& c : cases) {
+    gfx::ResetGraphics();
+    gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
+    gfx::SetColor(gfx::kDarkGrey);
+    gfx::Line(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(Count(gfx::kDarkGrey), c.pixels) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
+    EXPECT_EQ(Screen().At(c.x1, c.y1), gfx::kDarkGrey);
+  }
+}
+
+TEST_F(GraphicsTest, RectangleIsAnOutline) {
+  gfx::SetColor(gfx::kDarkGrey);
+  gfx::Rectangle(220, 140, 300, 160);
+  EXPECT_EQ(Count(gfx::kDarkGrey), 2 * 81 + 2 * 19);
+  EXPECT_EQ(Screen().At(220, 140), gfx::kDarkGrey);
+  EXPECT_EQ(Screen().At(300, 160), gfx::kDarkGrey);
+  EXPECT_EQ(Screen().At(260, 150), gfx::kBlack);
+}
+
+TEST_F(GraphicsTest, CircleIsASymmetricClosedRingThatHoldsAFill) {
+  gfx::SetFillStyle(gfx::kSolidFill, gfx::kLightGrey);
+  gfx::Bar(0, 0, 639, 479);
+  gfx::SetColor(gfx::kDarkGrey);
+  gfx::Line(300, 150, 300, 250);  // a grid line through the glyph
+  gfx::SetColor(gfx::kLightCyan);
+  gfx::Circle(300, 200, 5);
+  for (int dy = -6; dy <= 6; ++dy) {
+    for (int dx = -6; dx <= 6; ++dx) {
+      const uint8_t p = Screen().At(300 + dx, 200 + dy);
+      EXPECT_EQ(p == gfx::kLightCyan, Screen().At(300 - dx, 200 + dy) == gfx::kLightCyan);
+      EXPECT_EQ(p == gfx::kLightCyan, Screen().At(300 + dy, 200 + dx) == gfx::kLightCyan);
+    }
+  }
+  EXPECT_EQ(Screen().At(305, 200), gfx::kLightCyan);
+  EXPECT_EQ(Screen().At(300, 195), gfx::kLightCyan);
+  EXPECT_NE(Screen().At(306, 200), gfx::kLightCyan);
+
+  gfx::SetFillStyle(gfx::kSolidFill, gfx::kLightMagenta);
+  gfx::FloodFill(300, 200, gfx::kLightCyan);
+  int inside = 0;
+  for (int y = 0; y < gfx::kScreenHeight; ++y) {
+    for (int x = 0; x < gfx::kScreenWidth; ++x) {
+      if (Screen().At(x, y) != gfx::kLightMagenta) continue;
+      ++inside;
+      EXPECT_LT((x - 300) * (x - 300) + (y - 200) * (y - 200), 25) << x << "," << y;
+    }
+  }
+  EXPECT_GT(inside, 50);  // the grid line inside was filled too
+  EXPECT_EQ(Screen().At(300, 196), gfx::kLightMagenta);
+  EXPECT_EQ(Screen().At(300, 190), gfx::kDarkGrey);
+}
+
+TEST_F(GraphicsTest, FloodFillStopsAtTheBorderColourOnly) {
+  gfx::SetColor(gfx::kLightCyan);
+  gfx::Rectangle(10, 10, 20, 20);
+  gfx::SetFillStyle(gfx::kSolidFill, gfx::kRed);
+  gfx::Bar(12, 12, 14, 14);  // already in the fill colour: filled through
+  gfx::SetFillStyle(gfx::kSolidFill, gfx::kLightBlue);
+  gfx::FloodFill(15, 15, gfx::kLightCyan);
+  EXPECT_EQ(Count(gfx::kLightBlue), 9 * 9);
+  EXPECT_EQ(Count(gfx::kRed), 0);
+
+  // A seed on the border colour fills nothing.
+  gfx::SetFillStyle(gfx::kSolidFill, gfx::kYellow);
+  gfx::FloodFill(10, 15, gfx::kLightCyan);
+  EXPECT_EQ(Count(gfx::kYellow), 0);
+
+  // Unbounded: the fill runs to the screen's edges and stops there.
+  gfx::FloodFill(100, 100, gfx::kLightCyan);
+  EXPECT_EQ(Count(gfx::kYellow), 640 * 480 - 9 * 9 - 40);
+}
+
+TEST_F(GraphicsTest, PutPixelIsClipped) {
+  gfx::PutPixel(621, 279, gfx::kLightGreen);
+  gfx::PutPixel(-1, 5, gfx::kLightGreen);
+  gfx::PutPixel(640, 5, gfx::kLightGreen);
+  gfx::PutPixel(5, 480, gfx::kLightGreen);
+  EXPECT_EQ(Count(gfx::kLightGreen), 1);
+  EXPECT_EQ(Screen().At(621, 279), gfx::kLightGreen);
+}
+
+TEST_F(GraphicsTest, StateCarriesOverBetweenCalls) {
+  gfx::SetColor(gfx::kLightCyan);
+  gfx::SetFillStyle(gfx::kSolidFill, gfx::kLightGrey);
+  gfx::Bar(0, 0, 5, 5);
+  gfx::Line(0, 10, 5, 10);
+  EXPECT_EQ(gfx::State().colour, gfx::kLightCyan);
+  EXPECT_EQ(gfx::State().fill_colour, gfx::kLightGrey);
+  EXPECT_EQ(Screen().At(3, 10), gfx::kLightCyan);
+}
+
+TEST_F(GraphicsTest, UserFontKeepsItsNumberAndFallsBackWhenMissing) {
+  const int n = gfx::InstallUserFont("bdld");
+  EXPECT_NE(n, gfx::kDefaultFont);
+  EXPECT_EQ(gfx::InstallUserFont("bdld"), n);
+
+  const auto dir = std::filesystem::temp_directory_path() / "equipot-nofont";
+  std::filesystem::create_directories(dir);
+  for (const char* f : {"vga.drv", "font8x8.fnt"}) {
+    std::filesystem::copy_file(std::filesystem::path(EQUIPOT_RESOURCE_BUILD_DIR) / f, dir / f,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  {
+    std::ofstream garbage(dir / "bdld.font", std::ios::binary);
+    garbage << "not a font at all";
+  }
+  gfx::ResetGraphics();
+  gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, dir.string());
+  ASSERT_TRUE(gfx::State().initialised);
+  const int m = gfx::InstallUserFont("bdld");
+  gfx::SetTextStyle(m, gfx::kHorizontal, 1);
+  EXPECT_EQ(gfx::State().text.font, gfx::kDefaultFont);
+  gfx::SetColor(gfx::kBlack + 15);
+  gfx::OutTextXY(5, 5, "A");  // drawn in the 8x8 font, no crash
+  int white = Count(gfx::kWhite);
+  EXPECT_GT(white, 0);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(GraphicsFailure, EveryOperationAfterAFailedInitEndsTheProgram) {
+  const std::string missing = "/nonexistent/equipot-resources";
+  struct Op {
+    const char* name;
+    void (*run)();
+  };
+  const Op ops[] = {
+      {"SetFillStyle", [] { gfx::SetFillStyle(gfx::kSolidFill, 7); }},
+      {"Bar", [] { gfx::Bar(0, 0, 1, 1); }},
+      {"SetColor", [] { gfx::SetColor(8); }},
+      {"OutTextXY", [] { gfx::OutTextXY(0, 0, "x"); }},
+      {"CloseGraph", [] { gfx::CloseGraph(); }},
+  };
+  for (const Op& op : ops) {
+    gfx::ResetGraphics();
+    gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, missing);
+    EXPECT_TRUE(gfx::State().init_failed);
+    testing::internal::CaptureStdout();
+    int code = -1;
+    try {
+      op.run();
+    } catch (const host::ProcessExit& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "BGI Error: Graphics not initialized (use InitGraph)\n")
+        << op.name;
+    EXPECT_EQ(code, 1) << op.name;
+  }
+  gfx::ResetGraphics();
+}
+
+TEST(GraphicsFailure, DisplayThatCannotOpenFailsTheInit) {
+  struct NoDisplay : gfx::Display {
+    bool Open() override { return false; }
+    void Close() override {}
+  } none;
+  gfx::ResetGraphics();
+  gfx::SetDisplay(&none);
+  gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
+  EXPECT_FALSE(gfx::State().initialised);
+  EXPECT_TRUE(gfx::State().init_failed);
+  gfx::SetDisplay(nullptr);
+  gfx::ResetGraphics();
+}
+
+}  // namespace
