@@ -1,0 +1,31 @@
+#pragma once
+// Runs the equipot executable as a child process and collects what it did.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gfx/graphics.h"
+
+namespace e2e {
+
+struct RunResult {
+  int exit_code = -1;  // -1: killed by a signal or timed out
+  std::string out;     // standard output
+  std::string err;     // standard error
+};
+
+// env: variables to set (an empty value unsets it). timeout_s ends a hung child.
+RunResult RunEquipot(const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env = {}, int timeout_s = 120);
+
+// A fresh scratch directory for one test.
+std::string ScratchDir(const std::string& name);
+std::string WriteFile(const std::string& path, const std::string& text);
+
+// Replays script headless; returns the last screen.
+std::optional<gfx::Framebuffer> ReplayToScreen(const std::string& name, const std::string& script,
+                                               RunResult* result = nullptr);
+
+}  // namespace e2e

@@ -1,0 +1,39 @@
+// Screens written as indexed PNG files and read back.
+#include "host/png_file.h"
+
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+TEST(PngFile, RoundTripKeepsEveryIndexAndThePalette) {
+  gfx::Framebuffer fb;
+  for (size_t i = 0; i < fb.pixels.size(); ++i) fb.pixels[i] = static_cast<uint8_t>((i * 7 + i / 640) % 16);
+  const auto path = (std::filesystem::temp_directory_path() / "equipot-roundtrip.png").string();
+  ASSERT_TRUE(host::WritePng(path, fb));
+  const auto back = host::ReadPng(path);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->pixels, fb.pixels);
+
+  // The file itself is palette-indexed, 640x480, 16 entries in VGA order.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 480u);
+  EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP);
+  EXPECT_EQ(image.colormap_entries, 16u);
+  png_image_free(&image);
+  std::filesystem::remove(path);
+}
+
+TEST(PngFile, UnwritablePathFailsAndLeavesNothing) {
+  gfx::Framebuffer fb;
+  EXPECT_FALSE(host::WritePng("/nonexistent-dir/x.png", fb));
+  EXPECT_FALSE(host::ReadPng("/nonexistent-dir/x.png"));
+}
+
+}  // namespace
