@@ -29,7 +29,9 @@ uint32_t Argb(const gfx::Rgb& c) {
 void SdlMouse::BeforeFunction(int function) {
   // Functions 5 and 6 are what the program's loops poll; position reads and
   // the rest only take what is pending.
-  window_.Pump(function == 5 || function == 6 ? kIdleWaitMs : 0);
+  const bool button_poll = function == 5 || function == 6;
+  window_.Pump(button_poll ? kIdleWaitMs : 0);
+  if (button_poll) window_.PressSeen();
 }
 
 void SdlMouse::OnPositionSet() { window_.WarpPointer(state_.x, state_.y); }
@@ -109,8 +111,14 @@ void SdlWindow::Refresh(const gfx::Framebuffer&) {
 void SdlWindow::Pump(int wait_ms) {
   if (!window_) return;
   SDL_Event e;
+  if (press_unseen_) {
+    // Only a request to quit may pass the unseen press.
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) == 1) ExitProcess(0);
+    PresentIfDue(false);
+    return;
+  }
   bool any = false;
-  while (SDL_PollEvent(&e)) {
+  while (!press_unseen_ && SDL_PollEvent(&e)) {
     HandleEvent(e);
     any = true;
   }
@@ -118,13 +126,13 @@ void SdlWindow::Pump(int wait_ms) {
     PresentIfDue(false);
     if (SDL_WaitEventTimeout(&e, wait_ms)) {
       HandleEvent(e);
-      while (SDL_PollEvent(&e)) HandleEvent(e);
+      while (!press_unseen_ && SDL_PollEvent(&e)) HandleEvent(e);
     }
   }
   PresentIfDue(false);
 }
 
-bool SdlWindow::HandleEvent(const SDL_Event& e) {
+void SdlWindow::HandleEvent(const SDL_Event& e) {
   auto button = [](Uint8 b, Button& out) {
     switch (b) {
       case SDL_BUTTON_LEFT:
@@ -145,31 +153,34 @@ bool SdlWindow::HandleEvent(const SDL_Event& e) {
       ExitProcess(0);
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) ExitProcess(0);
+      if (e.window.event == SDL_WINDOWEVENT_ENTER) pointer_in_window_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointer_in_window_ = false;
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         shown_pixels_.clear();  // repaint at the next frame
       }
-      return false;
+      return;
     case SDL_MOUSEMOTION:
       mouse_.MoveTo(e.motion.x, e.motion.y);
-      return true;
+      return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       Button b;
-      if (!button(e.button.button, b)) return false;
+      if (!button(e.button.button, b)) return;
       mouse_.MoveTo(e.button.x, e.button.y);
       if (e.type == SDL_MOUSEBUTTONDOWN) {
         mouse_.Press(b);
+        press_unseen_ = true;
       } else {
         mouse_.Release(b);
       }
-      return true;
+      return;
     }
     case SDL_KEYDOWN:
       if (e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0) ToggleFullscreen();
-      return false;
+      return;
     default:
-      return false;
+      return;
   }
 }
 
@@ -193,7 +204,7 @@ void SdlWindow::PresentIfDue(bool force) {
   if (!force && now - last_present_ms_ < kFrameMs) return;
   const gfx::Framebuffer& screen = gfx::Screen();
   const DriverState& m = mouse_.state();
-  const bool pointer = mouse_.PointerVisible();
+  const bool pointer = mouse_.PointerVisible() && pointer_in_window_;
   const bool same =
       !shown_pixels_.empty() &&
       std::memcmp(shown_pixels_.data(), screen.pixels.data(), screen.pixels.size()) == 0 &&

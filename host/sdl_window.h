@@ -53,9 +53,11 @@ class SdlWindow : public gfx::Display {
   void Pump(int wait_ms);
   // Moves the real pointer onto screen pixel (x, y).
   void WarpPointer(int x, int y);
+  // A button poll has answered: events after a press may be taken again.
+  void PressSeen() { press_unseen_ = false; }
 
  private:
-  bool HandleEvent(const SDL_Event& e);  // true when the mouse state changed
+  void HandleEvent(const SDL_Event& e);
   void PresentIfDue(bool force);
   void ToggleFullscreen();
 
@@ -70,6 +72,11 @@ class SdlWindow : public gfx::Display {
   std::vector<uint8_t> shown_pixels_;
   int shown_x_ = -1, shown_y_ = -1;
   bool shown_pointer_ = false;
+  // A press no button poll has seen yet. Later events wait in the queue, so
+  // that a quick click (a tap, a synthetic click) is not over before the
+  // program looks.
+  bool press_unseen_ = false;
+  bool pointer_in_window_ = true;  // no arrow while the real pointer is elsewhere
   std::vector<uint32_t> rgb_;
 };
 
