@@ -2,6 +2,7 @@
 // The display of a run without a window: the framebuffer is all there is.
 
 #include "gfx/graphics.h"
+#include "host/signals.h"
 
 namespace host {
 
@@ -9,6 +10,7 @@ class HeadlessDisplay : public gfx::Display {
  public:
   bool Open() override { return true; }
   void Close() override {}
+  void Refresh(const gfx::Framebuffer&) override { ExitIfSignalled(); }
 };
 
 }  // namespace host

@@ -1,14 +1,12 @@
 // equipot: the PC the workbench runs on. Picks the display and the mouse
 // (a window with the real mouse, or headless with a replayed script), runs
 // the program and turns its ending into the process's exit code.
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,9 @@
 #include "host/replay_script.h"
 #include "host/scripted_mouse.h"
 #include "host/sdl_window.h"
+#include "host/session_recorder.h"
+#include "host/shown_replay.h"
+#include "host/signals.h"
 #include "pointer/int33.h"
 
 namespace {
@@ -37,25 +38,44 @@ int Run(const host::Options& options) {
   const std::string resources = host::ResolveResourceDir(options, env, ExecutableDir());
 
   // A script is checked whole before graphics starts.
-  std::unique_ptr<host::ScriptedMouse> scripted;
+  std::optional<host::ReplayScript> script;
   if (!options.replay.empty()) {
     auto loaded = host::LoadReplayScript(options.replay);
     if (!loaded.script) {
       std::cerr << "equipot: " << loaded.error << "\n";
       return 2;
     }
-    scripted = std::make_unique<host::ScriptedMouse>(std::move(*loaded.script));
+    script = std::move(loaded.script);
+  }
+  std::unique_ptr<host::SessionRecorder> recorder;
+  if (!options.record.empty()) {
+    recorder = host::SessionRecorder::Create(options.record);
+    if (!recorder) {
+      std::cerr << "equipot: cannot write " << options.record << "\n";
+      return 2;
+    }
   }
 
   host::HeadlessDisplay headless;
   std::unique_ptr<host::SdlWindow> window;
-  if (scripted) {
+  std::unique_ptr<host::ScriptedMouse> scripted;
+  if (!script || options.show) {
+    window =
+        std::make_unique<host::SdlWindow>(host::WindowSettings{options.scale, options.fullscreen});
+    gfx::SetDisplay(window.get());
+  } else {
     gfx::SetDisplay(&headless);
+  }
+  if (script && options.show) {
+    scripted = std::make_unique<host::ShownReplay>(std::move(*script), *window, options.pace_ms);
+    window->ShowPointerOf(scripted.get());
+  } else if (script) {
+    scripted = std::make_unique<host::ScriptedMouse>(std::move(*script));
+  }
+  if (scripted) {
     pointer::SetMouseVector(scripted.get());
   } else {
-    window = std::make_unique<host::SdlWindow>(
-        host::WindowSettings{options.scale, options.fullscreen});
-    gfx::SetDisplay(window.get());
+    window->mouse().SetRecorder(recorder.get());
     pointer::SetMouseVector(&window->mouse());
   }
 
@@ -70,6 +90,7 @@ int Run(const host::Options& options) {
     code = 3;
   }
   graphics_seen = gfx::State().initialised || !gfx::State().init_failed;
+  if (window) window->mouse().SetRecorder(nullptr);
   pointer::SetMouseVector(nullptr);
   gfx::SetDisplay(nullptr);
 
@@ -100,5 +121,6 @@ int main(int argc, char** argv) {
     std::cout << "equipot 1.0.0\n";
     return 0;
   }
+  host::InstallSignalHandlers();
   return Run(*parsed.options);
 }

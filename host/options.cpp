@@ -31,6 +31,12 @@ Options:
   --fullscreen        fill the screen, keeping square pixels
   --replay FILE       run headless, with the mouse replayed from FILE
   --screenshot FILE   write the last screen to FILE (PNG) when the run ends
+  --record FILE       write the session's mouse actions to FILE as a replay
+                      script (a recorded lesson)
+  --show              with --replay: play the script in the window instead
+                      of headless
+  --pace MS           with --show: pause MS milliseconds before each action
+                      (default 200)
   --help              show this help and exit
   --version           show the version and exit
 
@@ -39,6 +45,10 @@ Replay scripts: one action per line, '#' starts a comment.
   press B, release B  button B (left, right, middle) goes down or up
   click X Y [B]       move, press and then release B (default left)
   shot FILE           write the current screen to FILE (PNG)
+
+In the window, F11 toggles full screen and F12 saves a picture of the
+screen (PNG) in the pictures directory, or the current directory where
+there is none.
 
 Exit status: 0 when the program ends through its exit button, the charge
 limit, the window being closed or the end of a replay script; 1 when
@@ -67,18 +77,29 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       if (!value(o.replay)) return {std::nullopt, "--replay needs a script file"};
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return {std::nullopt, "--screenshot needs a file name"};
-    } else if (a == "--scale") {
+    } else if (a == "--record") {
+      if (!value(o.record)) return {std::nullopt, "--record needs a file name"};
+    } else if (a == "--show") {
+      o.show = true;
+    } else if (a == "--scale" || a == "--pace") {
+      const bool scale = a == "--scale";
+      const int lo = scale ? 1 : 0, hi = scale ? 16 : 60000;
       std::string s;
-      if (!value(s)) return {std::nullopt, "--scale needs a number"};
+      if (!value(s)) return {std::nullopt, a + " needs a number"};
       int n = 0;
       const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-      if (ec != std::errc() || end != s.data() + s.size() || n < 1 || n > 16) {
-        return {std::nullopt, "--scale takes a whole number from 1 to 16, not '" + s + "'"};
+      if (ec != std::errc() || end != s.data() + s.size() || n < lo || n > hi) {
+        return {std::nullopt, a + " takes a whole number from " + std::to_string(lo) + " to " +
+                                  std::to_string(hi) + ", not '" + s + "'"};
       }
-      o.scale = n;
+      (scale ? o.scale : o.pace_ms) = n;
     } else {
       return {std::nullopt, "unknown option '" + a + "'"};
     }
+  }
+  if (o.show && o.replay.empty()) return {std::nullopt, "--show goes with --replay"};
+  if (!o.record.empty() && !o.replay.empty()) {
+    return {std::nullopt, "--record records a live session; it does not go with --replay"};
   }
   return {o, {}};
 }

@@ -1,10 +1,18 @@
 #include "host/sdl_window.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
+#include "host/picture_file.h"
+#include "host/png_file.h"
 #include "host/process.h"
+#include "host/session_recorder.h"
+#include "host/signals.h"
 
 namespace host {
 
@@ -24,17 +32,89 @@ uint32_t Argb(const gfx::Rgb& c) {
   return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
 }
 
+// The mouse's event types, which only a button poll takes from the queue.
+constexpr Uint32 kMouseFirst = SDL_MOUSEMOTION;
+constexpr Uint32 kMouseLast = SDL_JOYAXISMOTION - 1;
+
+bool ToButton(Uint8 sdl_button, Button& out) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT:
+      out = Button::kLeft;
+      return true;
+    case SDL_BUTTON_RIGHT:
+      out = Button::kRight;
+      return true;
+    case SDL_BUTTON_MIDDLE:
+      out = Button::kMiddle;
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void SdlMouse::BeforeFunction(int function) {
-  // Functions 5 and 6 are what the program's loops poll; position reads and
-  // the rest only take what is pending.
-  const bool button_poll = function == 5 || function == 6;
-  window_.Pump(button_poll ? kIdleWaitMs : 0);
-  if (button_poll) window_.PressSeen();
+  window_.Service();
+  if (function != 5 && function != 6) return;
+  if (!TakeOneAction()) {
+    window_.WaitForEvent(kIdleWaitMs);
+    TakeOneAction();
+  }
 }
 
 void SdlMouse::OnPositionSet() { window_.WarpPointer(state_.x, state_.y); }
+
+void SdlMouse::Clamp(int& x, int& y) const {
+  x = std::clamp(x, static_cast<int>(state_.min_x), static_cast<int>(state_.max_x));
+  y = std::clamp(y, static_cast<int>(state_.min_y), static_cast<int>(state_.max_y));
+}
+
+bool SdlMouse::TakeOneAction() {
+  SDL_Event e;
+  bool moved = false;
+  int to_x = state_.x, to_y = state_.y;
+  while (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, kMouseFirst, kMouseLast) == 1) {
+    if (e.type == SDL_MOUSEMOTION) {
+      SDL_PeepEvents(&e, 1, SDL_GETEVENT, kMouseFirst, kMouseLast);
+      to_x = e.motion.x;
+      to_y = e.motion.y;
+      Clamp(to_x, to_y);
+      moved = to_x != state_.x || to_y != state_.y;
+      continue;
+    }
+    Button b;
+    const bool is_button = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+    if (!is_button || !ToButton(e.button.button, b)) {
+      SDL_PeepEvents(&e, 1, SDL_GETEVENT, kMouseFirst, kMouseLast);  // wheel etc.
+      continue;
+    }
+    if (moved) break;  // the move is this poll's action; the button waits
+    int bx = e.button.x, by = e.button.y;
+    Clamp(bx, by);
+    if (bx != state_.x || by != state_.y) {
+      to_x = bx;
+      to_y = by;
+      moved = true;
+      break;
+    }
+    SDL_PeepEvents(&e, 1, SDL_GETEVENT, kMouseFirst, kMouseLast);
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+      if (state_.buttons[static_cast<int>(b)].down) continue;  // nothing changes
+      Press(b);
+      if (recorder_) recorder_->Press(b);
+    } else {
+      if (!state_.buttons[static_cast<int>(b)].down) continue;
+      Release(b);
+      if (recorder_) recorder_->Release(b);
+    }
+    return true;
+  }
+  if (!moved) return false;
+  MoveTo(to_x, to_y);
+  if (recorder_) recorder_->Move(state_.x, state_.y);
+  return true;
+}
 
 SdlWindow::SdlWindow(WindowSettings settings) : settings_(settings), mouse_(*this) {}
 
@@ -46,6 +126,7 @@ SdlWindow::~SdlWindow() {
 bool SdlWindow::Open() {
   if (window_) return true;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours end the run in order
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (!video_started_) {
@@ -103,85 +184,73 @@ void SdlWindow::Close() {
 void SdlWindow::Refresh(const gfx::Framebuffer&) {
   // Called from the middle of drawing: keep the window alive and showing
   // progress, without waiting.
-  if (!window_) return;
-  if (SDL_GetTicks() - last_present_ms_ < kFrameMs) return;
-  Pump(0);
+  if (!window_ || SDL_GetTicks() - last_present_ms_ < kFrameMs) return;
+  Service();
 }
 
-void SdlWindow::Pump(int wait_ms) {
+void SdlWindow::Service() {
+  ExitIfSignalled();
   if (!window_) return;
+  SDL_PumpEvents();
   SDL_Event e;
-  if (press_unseen_) {
-    // Only a request to quit may pass the unseen press.
-    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) == 1) ExitProcess(0);
-    PresentIfDue(false);
-    return;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, kMouseFirst - 1) == 1 ||
+         SDL_PeepEvents(&e, 1, SDL_GETEVENT, kMouseLast + 1, SDL_LASTEVENT) == 1) {
+    HandleOtherEvent(e);
   }
-  bool any = false;
-  while (!press_unseen_ && SDL_PollEvent(&e)) {
-    HandleEvent(e);
-    any = true;
-  }
-  if (!any && wait_ms > 0) {
-    PresentIfDue(false);
-    if (SDL_WaitEventTimeout(&e, wait_ms)) {
-      HandleEvent(e);
-      while (!press_unseen_ && SDL_PollEvent(&e)) HandleEvent(e);
-    }
-  }
+  if (shown_driver_ != &mouse_) SDL_FlushEvents(kMouseFirst, kMouseLast);
   PresentIfDue(false);
 }
 
-void SdlWindow::HandleEvent(const SDL_Event& e) {
-  auto button = [](Uint8 b, Button& out) {
-    switch (b) {
-      case SDL_BUTTON_LEFT:
-        out = Button::kLeft;
-        return true;
-      case SDL_BUTTON_RIGHT:
-        out = Button::kRight;
-        return true;
-      case SDL_BUTTON_MIDDLE:
-        out = Button::kMiddle;
-        return true;
-      default:
-        return false;
-    }
-  };
+void SdlWindow::WaitForEvent(int ms) {
+  if (!window_) return;
+  PresentIfDue(false);
+  // With no event structure the event stays queued for whoever takes it.
+  if (SDL_WaitEventTimeout(nullptr, ms)) Service();
+}
+
+void SdlWindow::HandleOtherEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       ExitProcess(0);
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) ExitProcess(0);
-      if (e.window.event == SDL_WINDOWEVENT_ENTER) pointer_in_window_ = true;
-      if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointer_in_window_ = false;
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        shown_pixels_.clear();  // repaint at the next frame
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          ExitProcess(0);
+        case SDL_WINDOWEVENT_ENTER:
+          pointer_in_window_ = true;
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          pointer_in_window_ = false;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          shown_pixels_.clear();
+          break;  // repaint
+        default:
+          break;
       }
       return;
-    case SDL_MOUSEMOTION:
-      mouse_.MoveTo(e.motion.x, e.motion.y);
-      return;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      Button b;
-      if (!button(e.button.button, b)) return;
-      mouse_.MoveTo(e.button.x, e.button.y);
-      if (e.type == SDL_MOUSEBUTTONDOWN) {
-        mouse_.Press(b);
-        press_unseen_ = true;
-      } else {
-        mouse_.Release(b);
-      }
-      return;
-    }
     case SDL_KEYDOWN:
-      if (e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0) ToggleFullscreen();
+      if (e.key.repeat) return;
+      if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
+      if (e.key.keysym.sym == SDLK_F12) SavePicture();
       return;
     default:
       return;
   }
+}
+
+void SdlWindow::SavePicture() {
+  const char* home = std::getenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string dir = PicturesDirectory(home ? home : "", config ? config : "");
+  const std::string path = NewPictureName(dir, std::time(nullptr));
+  if (WritePng(path, gfx::Screen())) {
+    std::printf("equipot: screen saved to %s\n", path.c_str());
+  } else {
+    std::printf("equipot: cannot write %s\n", path.c_str());
+  }
+  std::fflush(stdout);
 }
 
 void SdlWindow::ToggleFullscreen() {
@@ -203,8 +272,9 @@ void SdlWindow::PresentIfDue(bool force) {
   const uint32_t now = SDL_GetTicks();
   if (!force && now - last_present_ms_ < kFrameMs) return;
   const gfx::Framebuffer& screen = gfx::Screen();
-  const DriverState& m = mouse_.state();
-  const bool pointer = mouse_.PointerVisible() && pointer_in_window_;
+  const DriverState& m = shown_driver_->state();
+  const bool pointer =
+      shown_driver_->PointerVisible() && (pointer_in_window_ || shown_driver_ != &mouse_);
   const bool same =
       !shown_pixels_.empty() &&
       std::memcmp(shown_pixels_.data(), screen.pixels.data(), screen.pixels.size()) == 0 &&

@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -14,20 +13,30 @@
 namespace host {
 
 class SdlWindow;
+class SessionRecorder;
 
-// The driver of the real mouse: before it answers it takes the window's
-// events, and when the program polls and nothing has happened it waits a
-// little for the next one, so an idle program sleeps.
+// The driver of the real mouse. Like the scripted driver, it changes its
+// state only when the program polls the buttons (functions 5 and 6), and by
+// one action per poll: the pointer's latest position, or one button going
+// down or up. So no click is over before the program looks, and a recorded
+// session replays to the same screens. When a poll finds nothing to do it
+// waits a little for the next event, so an idle program sleeps.
 class SdlMouse : public MouseDriver {
  public:
   explicit SdlMouse(SdlWindow& window) : window_(window) {}
+
+  // Applies one action from the window's events; false when there was none.
+  bool TakeOneAction();
+  void SetRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
 
  protected:
   void BeforeFunction(int function) override;
   void OnPositionSet() override;
 
  private:
+  void Clamp(int& x, int& y) const;
   SdlWindow& window_;
+  SessionRecorder* recorder_ = nullptr;
 };
 
 struct WindowSettings {
@@ -47,22 +56,27 @@ class SdlWindow : public gfx::Display {
   void Refresh(const gfx::Framebuffer& screen) override;
 
   SdlMouse& mouse() { return mouse_; }
+  // The driver whose pointer the window draws (the real mouse unless a
+  // script is being shown); the real mouse's events are then dropped.
+  void ShowPointerOf(const MouseDriver* driver) { shown_driver_ = driver; }
 
-  // Takes the pending events; when none is pending and wait_ms > 0, waits
-  // up to that long for one. Shows the screen when a frame is due.
-  void Pump(int wait_ms);
+  // Handles the events that are not the mouse's (closing, exposure, keys)
+  // and shows the screen when a frame is due. Mouse events stay queued.
+  void Service();
+  // Waits up to ms for any event.
+  void WaitForEvent(int ms);
   // Moves the real pointer onto screen pixel (x, y).
   void WarpPointer(int x, int y);
-  // A button poll has answered: events after a press may be taken again.
-  void PressSeen() { press_unseen_ = false; }
 
  private:
-  void HandleEvent(const SDL_Event& e);
+  void HandleOtherEvent(const SDL_Event& e);
   void PresentIfDue(bool force);
   void ToggleFullscreen();
+  void SavePicture();
 
   WindowSettings settings_;
   SdlMouse mouse_;
+  const MouseDriver* shown_driver_ = &mouse_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -72,10 +86,6 @@ class SdlWindow : public gfx::Display {
   std::vector<uint8_t> shown_pixels_;
   int shown_x_ = -1, shown_y_ = -1;
   bool shown_pointer_ = false;
-  // A press no button poll has seen yet. Later events wait in the queue, so
-  // that a quick click (a tap, a synthetic click) is not over before the
-  // program looks.
-  bool press_unseen_ = false;
   bool pointer_in_window_ = true;  // no arrow while the real pointer is elsewhere
   std::vector<uint32_t> rgb_;
 };

@@ -1,0 +1,40 @@
+#include "host/session_recorder.h"
+
+namespace host {
+
+const char* ButtonWord(Button b) {
+  switch (b) {
+    case Button::kLeft:
+      return "left";
+    case Button::kRight:
+      return "right";
+    case Button::kMiddle:
+      return "middle";
+  }
+  return "left";
+}
+
+std::unique_ptr<SessionRecorder> SessionRecorder::Create(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return nullptr;
+  std::unique_ptr<SessionRecorder> r(new SessionRecorder(f));
+  r->Line("# equipot session: one action per button poll; replay with --replay");
+  return r;
+}
+
+SessionRecorder::~SessionRecorder() { std::fclose(file_); }
+
+// Each line is flushed, so a session that ends abruptly still leaves a script.
+void SessionRecorder::Line(const std::string& text) {
+  std::fputs(text.c_str(), file_);
+  std::fputc('\n', file_);
+  std::fflush(file_);
+}
+
+void SessionRecorder::Move(int x, int y) {
+  Line("move " + std::to_string(x) + " " + std::to_string(y));
+}
+void SessionRecorder::Press(Button b) { Line(std::string("press ") + ButtonWord(b)); }
+void SessionRecorder::Release(Button b) { Line(std::string("release ") + ButtonWord(b)); }
+
+}  // namespace host

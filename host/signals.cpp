@@ -1,0 +1,29 @@
+#include "host/signals.h"
+
+#include <csignal>
+
+#include "host/process.h"
+
+namespace host {
+
+namespace {
+
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void OnSignal(int signo) { g_signal = signo; }
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+void ExitIfSignalled() {
+  if (g_signal != 0) ExitProcess(128 + g_signal);
+}
+
+}  // namespace host

@@ -1,0 +1,12 @@
+#pragma once
+// SIGINT and SIGTERM end the run in order (the screenshot is still written),
+// with exit code 128 + the signal's number, at the next point where the
+// program meets the PC: a mouse call or a display refresh.
+
+namespace host {
+
+void InstallSignalHandlers();
+// Ends the process (host::ExitProcess) when a signal has arrived.
+void ExitIfSignalled();
+
+}  // namespace host
