@@ -18,7 +18,7 @@ struct StrokePoint {
 };
 
 struct StrokeGlyph {
-  uint8_t advance = 0;                           // pen advance in pixels at size 1
+  uint8_t advance = 0;                            // pen advance in pixels at size 1
   std::vector<std::vector<StrokePoint>> strokes;  // polylines
 };
 
@@ -32,6 +32,9 @@ constexpr const char* kStrokeFontExtension = ".font";
 // nullopt for a missing, truncated or malformed file, whatever it holds.
 std::optional<StrokeFont> ParseStrokeFont(std::span<const uint8_t> bytes);
 std::optional<StrokeFont> LoadStrokeFont(const std::string& path);
+// The file's bytes; empty when the font cannot be written as one (no glyph,
+// zero height, more than 255 strokes in a glyph, a stroke of fewer than 2 or
+// more than 255 points). Glyphs with no advance and no strokes are left out.
 std::string SerializeStrokeFont(const StrokeFont& font);
 
 // Width in pixels of text at size 1.
