@@ -1,0 +1,112 @@
+// Random sessions through the whole program, in process: every run must end
+// with exit code 0, and the charge table and the traced points must keep
+// their bounds at every driver call. Built with AddressSanitizer and
+// UndefinedBehaviorSanitizer (-DEQUIPOT_SANITIZE=ON) this is the monkey test.
+//
+//   MONKEY_SESSIONS=N  sessions per shape (default 12)
+//   MONKEY_SEED=S      first seed (default 1)
+//   MONKEY_ACTIONS=A   actions per session (default 300)
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "app/program.h"
+#include "field/charge_table.h"
+#include "gfx/graphics.h"
+#include "host/headless_display.h"
+#include "host/process.h"
+#include "host/replay_script.h"
+#include "host/scripted_mouse.h"
+#include "pointer/int33.h"
+#include "tests/monkey/session_generator.h"
+
+#ifndef EQUIPOT_RESOURCE_BUILD_DIR
+#define EQUIPOT_RESOURCE_BUILD_DIR "resources"
+#endif
+
+namespace {
+
+long EnvOr(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+// The scripted mouse, checking the program's bounds at every call it gets.
+class CheckingMouse : public host::ScriptedMouse {
+ public:
+  using ScriptedMouse::ScriptedMouse;
+  int violations = 0;
+
+ protected:
+  void BeforeFunction(int function) override {
+    if (field::NextSlot < 1 || field::NextSlot > 20) ++violations;
+    if (field::NextDrawn < 1 || field::NextDrawn > field::kDrawnCapacity + 1) ++violations;
+    const host::DriverState& s = state();
+    if (s.x < s.min_x || s.x > s.max_x || s.y < s.min_y || s.y > s.max_y) ++violations;
+    ScriptedMouse::BeforeFunction(function);
+  }
+};
+
+struct Outcome {
+  int exit_code = -1;
+  int violations = 0;
+  size_t actions = 0;
+};
+
+Outcome RunSession(const std::string& text) {
+  auto parsed = host::ParseReplayScript(text, "monkey");
+  EXPECT_TRUE(parsed.script) << parsed.error;
+  if (!parsed.script) return {};
+  CheckingMouse mouse(std::move(*parsed.script));
+  host::HeadlessDisplay display;
+  app::ResetProgramState();
+  gfx::SetDisplay(&display);
+  pointer::SetMouseVector(&mouse);
+  Outcome o;
+  try {
+    app::RunProgram(EQUIPOT_RESOURCE_BUILD_DIR);
+  } catch (const host::ProcessExit& e) {
+    o.exit_code = e.code;
+  }
+  pointer::SetMouseVector(nullptr);
+  gfx::SetDisplay(nullptr);
+  o.violations = mouse.violations;
+  o.actions = mouse.actions_taken();
+  if (field::NextSlot < 1 || field::NextSlot > 20) ++o.violations;
+  if (field::NextDrawn < 1 || field::NextDrawn > field::kDrawnCapacity + 1) ++o.violations;
+  return o;
+}
+
+struct Shape {
+  const char* name;
+  monkey::SessionShape shape;
+};
+
+TEST(Monkey, RandomSessionsEndCleanly) {
+  const long sessions = EnvOr("MONKEY_SESSIONS", 12);
+  const long first = EnvOr("MONKEY_SEED", 1);
+  const int actions = static_cast<int>(EnvOr("MONKEY_ACTIONS", 300));
+  const Shape shapes[] = {
+      {"mixed", {actions, 3, 25}},
+      // Mostly placements and OKs: long sessions that reach the charge limit.
+      {"many charges", {actions, 1, 60}},
+      {"builds", {actions / 3, 20, 30}},
+  };
+  size_t total_actions = 0;
+  int ended_at_limit = 0;
+  for (const Shape& shape : shapes) {
+    for (long seed = first; seed < first + sessions; ++seed) {
+      const Outcome o = RunSession(monkey::GenerateSession(static_cast<uint64_t>(seed), shape.shape));
+      EXPECT_EQ(o.exit_code, 0) << shape.name << " seed " << seed;
+      EXPECT_EQ(o.violations, 0) << shape.name << " seed " << seed;
+      total_actions += o.actions;
+      ended_at_limit += field::NextSlot == 20;
+    }
+  }
+  std::cout << "monkey: " << total_actions << " actions replayed in " << 3 * sessions
+            << " sessions, " << ended_at_limit << " ended at the charge limit\n";
+  EXPECT_GT(ended_at_limit, 0);
+}
+
+}  // namespace
