@@ -1,1 +1,43 @@
-// placeholder
+#include "host/scripted_mouse.h"
+
+#include <iostream>
+
+#include "gfx/graphics.h"
+#include "host/png_file.h"
+#include "host/process.h"
+
+namespace host {
+
+void ScriptedMouse::BeforeFunction(int function) {
+  if (function != 5 && function != 6) return;
+  if (next_ == script_.actions.size()) ExitProcess(0);
+  Take(script_.actions[next_++]);
+}
+
+void ScriptedMouse::Take(const ReplayAction& action) {
+  switch (action.kind) {
+    case ReplayAction::Kind::kMove:
+      MoveTo(action.x, action.y);
+      return;
+    case ReplayAction::Kind::kPress:
+      Press(action.button);
+      return;
+    case ReplayAction::Kind::kRelease:
+      Release(action.button);
+      return;
+    case ReplayAction::Kind::kMoveAndPress:
+      MoveTo(action.x, action.y);
+      Press(action.button);
+      return;
+    case ReplayAction::Kind::kShot:
+      // A picture asked for and not written must not pass for a good run.
+      if (!WritePng(action.path, gfx::Screen())) {
+        std::cerr << "equipot: " << script_.file_name << ":" << action.line << ": cannot write "
+                  << action.path << "\n";
+        ExitProcess(2);
+      }
+      return;
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,174 @@
+// The scripted mouse through the pointer services, the way the program
+// polls it: one action per button poll, nothing else advances, and the end
+// of the script ends the run.
+#include "host/scripted_mouse.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "gfx/graphics.h"
+#include "host/png_file.h"
+#include "host/process.h"
+#include "pointer/int33.h"
+#include "pointer/mouse_services.h"
+#include "pointer/pointer_services.h"
+
+namespace {
+
+struct Poll {
+  uint8_t status;
+  int16_t x, y;  // the asked button's last press (or release)
+};
+
+Poll PressInfo(uint8_t button = 0) {
+  Poll p{button, 0, 0};
+  uint16_t count = 0;
+  pointer::PointerPressInfo(p.status, count, p.x, p.y);
+  return p;
+}
+
+Poll ReleaseInfo(uint8_t button = 0) {
+  Poll p{button, 0, 0};
+  uint16_t count = 0;
+  pointer::PointerReleaseInfo(p.status, count, p.x, p.y);
+  return p;
+}
+
+std::pair<int, int> Position() {
+  int16_t x = 0, y = 0;
+  pointer::MouseGetPosition(x, y);
+  return {x, y};
+}
+
+// The exit code the call ends the run with; -1 when it returns.
+int ExitCodeOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const host::ProcessExit& e) {
+    return e.code;
+  }
+  return -1;
+}
+
+class ScriptedMouseTest : public ::testing::Test {
+ protected:
+  void TearDown() override { pointer::SetMouseVector(nullptr); }
+
+  host::ScriptedMouse& Play(const std::string& text) {
+    auto parsed = host::ParseReplayScript(text, "test.txt");
+    EXPECT_TRUE(parsed.script) << parsed.error;
+    mouse_.emplace(std::move(*parsed.script));
+    pointer::MouseServices() = {};
+    pointer::PointerServiceRegisters() = {};
+    pointer::SetMouseVector(&*mouse_);
+    bool present = false;
+    uint8_t buttons = 0;
+    pointer::PointerReset(present, buttons);
+    return *mouse_;
+  }
+
+  std::optional<host::ScriptedMouse> mouse_;
+};
+
+TEST_F(ScriptedMouseTest, EachButtonPollTakesOneActionAndNothingElseDoes) {
+  host::ScriptedMouse& m = Play("move 100 100\nclick 200 150\nmove 300 300\n");
+  // Position reads, shows, hides and ranges do not advance the script.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Position(), std::make_pair(320, 240));
+  pointer::MouseSetWindow(0, 0, 639, 479);
+  pointer::MouseShowCursor();
+  pointer::PointerHide();
+  pointer::MouseSetPosition(10, 10);
+  EXPECT_EQ(m.actions_taken(), 0u);
+
+  Poll p = PressInfo();
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(Position(), std::make_pair(100, 100));
+  p = PressInfo();  // the click's move and press come together
+  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.x, 200);
+  EXPECT_EQ(p.y, 150);
+  p = ReleaseInfo();  // and its release is the next action
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.x, 200);
+  EXPECT_EQ(p.y, 150);
+  EXPECT_EQ(Position(), std::make_pair(200, 150));
+  p = PressInfo();
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(Position(), std::make_pair(300, 300));
+  EXPECT_EQ(m.actions_taken(), 4u);
+
+  EXPECT_EQ(ExitCodeOf([] { PressInfo(); }), 0);
+  EXPECT_EQ(ExitCodeOf([] { ReleaseInfo(); }), 0);
+  EXPECT_EQ(ExitCodeOf([] { Position(); }), -1);
+}
+
+TEST_F(ScriptedMouseTest, AnEmptyScriptEndsAtTheFirstButtonPoll) {
+  Play("# nothing to do\n");
+  EXPECT_EQ(ExitCodeOf([] { Position(); }), -1);
+  EXPECT_EQ(ExitCodeOf([] { PressInfo(); }), 0);
+}
+
+// The program's click: poll, then wait for the release while the script
+// drags the pointer; the press position is where the button went down.
+TEST_F(ScriptedMouseTest, AHeldButtonIsWaitedOutThroughTheScript) {
+  host::ScriptedMouse& m =
+      Play("move 50 60\npress right\npress left\nmove 70 80\nrelease left\nrelease right\n");
+  EXPECT_EQ(PressInfo().status, 0);
+  EXPECT_EQ(PressInfo().status, 2);
+  const Poll p = PressInfo();
+  EXPECT_EQ(p.status, 3);
+  EXPECT_EQ(p.x, 50);
+  EXPECT_EQ(p.y, 60);
+  pointer::PointerWaitRelease();
+  EXPECT_EQ(m.actions_taken(), 6u);
+  EXPECT_EQ(Position(), std::make_pair(70, 80));
+  // A press never released: the wait ends with the script, not forever.
+  Play("press left\nmove 1 1\n");
+  EXPECT_EQ(PressInfo().status, 1);
+  EXPECT_EQ(ExitCodeOf(pointer::PointerWaitRelease), 0);
+}
+
+TEST_F(ScriptedMouseTest, MovesAreHeldToTheCurrentRange) {
+  Play("click -5 1000\nmove 700 -3\n");
+  pointer::MouseSetWindow(26, 1, 614, 394);
+  const Poll p = PressInfo();
+  EXPECT_EQ(p.x, 26);
+  EXPECT_EQ(p.y, 394);
+  ReleaseInfo();
+  PressInfo();
+  EXPECT_EQ(Position(), std::make_pair(614, 1));
+}
+
+TEST_F(ScriptedMouseTest, ShotWritesTheScreenAsItIsAtThatPoll) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("equipot-shot-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "a dir");
+  gfx::Framebuffer& screen = gfx::Screen();
+  for (size_t i = 0; i < screen.pixels.size(); ++i) screen.pixels[i] = (i / 641) % 16;
+  const gfx::Framebuffer expected = screen;
+
+  const std::string first = (dir / "a dir" / "one.png").string();
+  const std::string second = (dir / "two.png").string();
+  Play("shot " + first + "\nshot " + second + "\n");
+  PressInfo();
+  screen.At(5, 5) = 15;  // drawn between two polls
+  PressInfo();
+  const auto one = host::ReadPng(first);
+  const auto two = host::ReadPng(second);
+  ASSERT_TRUE(one && two);
+  EXPECT_EQ(one->pixels, expected.pixels);
+  EXPECT_EQ(two->At(5, 5), 15);
+  EXPECT_EQ(two->At(6, 5), expected.At(6, 5));
+
+  // A picture that cannot be written ends the run as a failure.
+  Play("shot " + (dir / "no such dir" / "x.png").string() + "\nmove 1 1\n");
+  EXPECT_EQ(ExitCodeOf([] { PressInfo(); }), 2);
+  std::filesystem::remove_all(dir);
+  screen = gfx::Framebuffer();
+}
+
+}  // namespace
