@@ -6,6 +6,7 @@
 // run with exit code 0.
 
 #include <cstddef>
+#include <utility>
 
 #include "host/mouse_driver.h"
 #include "host/replay_script.h"
