@@ -1,0 +1,93 @@
+# Installing like any desktop program: a menu entry, icons drawn by our own
+# graphics layer, a man page, and a Debian package made by CPack.
+#
+#   cmake --install build [--prefix /usr]
+#   cd build && cpack -G DEB      # equipot_<version>_<arch>.deb
+
+set(packaging_src ${CMAKE_CURRENT_LIST_DIR})
+set(packaging_out ${CMAKE_BINARY_DIR}/packaging)
+set(EQUIPOT_ICON_SIZES 16 32 48 64 128 256)
+
+# The icon is the glyph of a positive charge, as the workbench draws it.
+add_executable(make_icon ${PROJECT_SOURCE_DIR}/tools/make_icon.cpp)
+target_include_directories(make_icon PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(make_icon PRIVATE equipot_host_core PNG::PNG)
+
+set(icon_files)
+foreach(size IN LISTS EQUIPOT_ICON_SIZES)
+  list(APPEND icon_files ${packaging_out}/icons/${size}x${size}/apps/equipot.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${icon_files}
+  COMMAND make_icon ${EQUIPOT_RESOURCE_BUILD_DIR} ${packaging_out}/icons ${EQUIPOT_ICON_SIZES}
+  DEPENDS make_icon ${EQUIPOT_RESOURCE_BUILD_DIR}/vga.drv ${EQUIPOT_RESOURCE_BUILD_DIR}/font8x8.fnt
+  COMMENT "Drawing the icons")
+
+# The page carries the project's version; gzip's header gets no time stamp,
+# so the same sources give the same package.
+configure_file(${packaging_src}/equipot.6 ${packaging_out}/equipot.6 @ONLY)
+add_custom_command(
+  OUTPUT ${packaging_out}/equipot.6.gz
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+          ${CMAKE_COMMAND} -DINPUT=${packaging_out}/equipot.6 -DOUTPUT=${packaging_out}/equipot.6.gz
+          -P ${packaging_src}/gzip.cmake
+  DEPENDS ${packaging_out}/equipot.6 ${packaging_src}/gzip.cmake
+  COMMENT "Compressing the man page")
+
+add_custom_target(equipot_desktop_files ALL DEPENDS ${icon_files} ${packaging_out}/equipot.6.gz)
+add_dependencies(equipot_desktop_files equipot_resources)
+
+install(FILES ${packaging_src}/equipot.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size IN LISTS EQUIPOT_ICON_SIZES)
+  install(FILES ${packaging_out}/icons/${size}x${size}/apps/equipot.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ${packaging_out}/equipot.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+if(EQUIPOT_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(packaging_tests ${PROJECT_SOURCE_DIR}/tests/packaging/icon_test.cpp)
+  target_include_directories(packaging_tests PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(packaging_tests PRIVATE equipot_app PNG::PNG GTest::gtest GTest::gtest_main)
+  string(REPLACE ";" "," icon_size_list "${EQUIPOT_ICON_SIZES}")
+  target_compile_definitions(packaging_tests PRIVATE
+    EQUIPOT_RESOURCE_BUILD_DIR="${EQUIPOT_RESOURCE_BUILD_DIR}"
+    EQUIPOT_ICON_DIR="${packaging_out}/icons"
+    EQUIPOT_ICON_SIZES=${icon_size_list})
+  add_dependencies(packaging_tests equipot_desktop_files)
+  gtest_discover_tests(packaging_tests DISCOVERY_TIMEOUT 60)
+
+  # The whole installed tree, from a prefix the program was not configured
+  # for, so that only the lookup beside the executable can find its files.
+  add_test(NAME Packaging.InstalledLayoutRuns
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/install_test.sh
+                   ${CMAKE_BINARY_DIR} $<TARGET_FILE:equipot> ${EQUIPOT_RESOURCE_BUILD_DIR}
+                   ${PROJECT_VERSION} ${EQUIPOT_ICON_SIZES})
+  set_tests_properties(Packaging.InstalledLayoutRuns PROPERTIES TIMEOUT 300)
+endif()
+
+# The Debian package. Depends is worked out from the executable's libraries
+# by dpkg-shlibdeps (dpkg-dev).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME equipot)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "equipot developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "equipotential lines of point charges, a physics classroom workbench")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "The student places point charges on a gridded field with the mouse, gives\n"
+       "each an integer value on an on-screen keypad and has the program trace the\n"
+       "equipotential lines of a chosen potential, pixel by pixel. A demonstration\n"
+       "loads ten fixed charges, and a two-page assignment comes with it. The\n"
+       "screen is 640x480 in the 16 VGA colours, with Russian texts, exactly as\n"
+       "the DOS-era original drew it.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "equipot developers")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_SOURCE_GENERATOR TXZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out[^/]*/")
+include(CPack)

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# `cmake --install` gives a program that runs: installed into a throwaway
+# root, under a prefix the build was not configured for, the binary starts
+# with nothing set, finds its driver and fonts beside itself and paints the
+# start-up screen exactly as the build tree's binary does. The desktop entry,
+# the icons and the man page are where a desktop looks for them.
+#
+#   install_test.sh BUILD_DIR BUILT_EQUIPOT BUILD_RESOURCE_DIR VERSION ICON_SIZE...
+set -euo pipefail
+
+build=$1 built=$2 build_resources=$3 version=$4
+shift 4
+icon_sizes=("$@")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+prefix=/opt/equipot-install-test
+root=$work/root
+installed=$root$prefix
+if ! DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+  cat "$work/install.log" >&2
+  fail "cmake --install"
+fi
+
+# The files.
+[ -x "$installed/bin/equipot" ] || fail "no executable bin/equipot"
+for f in vga.drv font8x8.fnt bdld.font; do
+  cmp -s "$build_resources/$f" "$installed/share/equipot/$f" || fail "share/equipot/$f is not the built $f"
+done
+
+desktop=$installed/share/applications/equipot.desktop
+[ -f "$desktop" ] || fail "no share/applications/equipot.desktop"
+for line in Exec=equipot Icon=equipot Categories=Education\;Science\;Physics\;; do
+  grep -qxF "$line" "$desktop" || fail "the desktop entry lacks $line"
+done
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$desktop" || fail "desktop-file-validate"
+else
+  echo "note: desktop-file-validate (desktop-file-utils) is not installed; entry not validated"
+fi
+
+# Each icon a PNG of its own size, 8-bit RGBA (colour type 6).
+for size in "${icon_sizes[@]}"; do
+  icon=$installed/share/icons/hicolor/${size}x${size}/apps/equipot.png
+  [ -f "$icon" ] || fail "no icon $icon"
+  signature=$(od -An -tx1 -N8 "$icon" | tr -d ' \n')
+  [ "$signature" = 89504e470d0a1a0a ] || fail "$icon is not a PNG"
+  read -r w h < <(od -An -tu4 --endian=big -j16 -N8 "$icon")
+  read -r depth type < <(od -An -tu1 -j24 -N2 "$icon")
+  [ "$w $h $depth $type" = "$size $size 8 6" ] ||
+    fail "$icon is ${w}x${h}, depth $depth, colour type $type; want ${size}x${size} RGBA"
+done
+
+# The man page: gzipped, of this version, formats without a warning, and
+# names every option that --help does.
+man=$installed/share/man/man6/equipot.6.gz
+gzip -t "$man" || fail "no gzipped man page share/man/man6/equipot.6.gz"
+page=$(gzip -dc "$man")
+grep -qF "\"equipot $version\"" <<<"$page" || fail "the man page is not of version $version"
+if command -v groff >/dev/null && command -v preconv >/dev/null; then
+  warnings=$(gzip -dc "$man" | preconv | groff -man -Tutf8 -ww -z 2>&1)
+  [ -z "$warnings" ] || fail "groff warns about the man page: $warnings"
+fi
+options=$("$installed/bin/equipot" --help | grep -oE '^ +--[a-z]+' | tr -d ' ')
+[ -n "$options" ] || fail "--help lists no options"
+for option in $options; do
+  grep -qF -- "\\-\\-${option#--}" <<<"$page" || fail "the man page does not describe $option"
+done
+
+version_line=$("$installed/bin/equipot" --version)
+[ "$version_line" = "equipot $version" ] || fail "--version says '$version_line', the package is $version"
+
+# Runs of the installed binary with no setting. Where a private mount
+# namespace can be had, the build tree's resources are hidden under an empty
+# directory, so the run cannot pass by falling back on them.
+: >"$work/empty.txt"
+hide_build_tree=no
+if unshare -m true 2>/dev/null; then hide_build_tree=yes; fi
+run_installed() {
+  if [ $hide_build_tree = yes ]; then
+    unshare -m sh -c 'mount -t tmpfs hidden "$0" && exec "$@"' "$build_resources" \
+      env -u EQUIPOT_RESOURCES "$@"
+  else
+    env -u EQUIPOT_RESOURCES "$@"
+  fi
+}
+
+status=0
+(cd "$work" && run_installed "$installed/bin/equipot" --replay empty.txt --screenshot installed.png) \
+  >"$work/run.log" 2>&1 || status=$?
+[ $status -eq 0 ] || fail "the installed equipot exited $status: $(cat "$work/run.log")"
+env -u EQUIPOT_RESOURCES "$built" --resources "$build_resources" \
+  --replay "$work/empty.txt" --screenshot "$work/built.png" || fail "the built equipot failed"
+cmp -s "$work/installed.png" "$work/built.png" ||
+  fail "the installed program's start-up screen differs from the build tree's"
+
+if [ $hide_build_tree = yes ]; then
+  # Without its installed files it must fail, or the run above proved nothing.
+  mv "$installed/share/equipot" "$installed/share/equipot.away"
+  status=0
+  run_installed "$installed/bin/equipot" --replay "$work/empty.txt" >"$work/run.log" 2>&1 || status=$?
+  [ $status -eq 1 ] || fail "with its resources gone the installed equipot exited $status, not 1"
+  grep -qxF "BGI Error: Graphics not initialized (use InitGraph)" "$work/run.log" ||
+    fail "with its resources gone: $(cat "$work/run.log")"
+  mv "$installed/share/equipot.away" "$installed/share/equipot"
+else
+  echo "note: no private mount namespace here; the build tree's resources stayed in sight"
+fi
+
+echo "installed layout under $prefix runs (build tree hidden: $hide_build_tree)"
