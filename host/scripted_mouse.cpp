@@ -5,10 +5,12 @@
 #include "gfx/graphics.h"
 #include "host/png_file.h"
 #include "host/process.h"
+#include "host/signals.h"
 
 namespace host {
 
 void ScriptedMouse::BeforeFunction(int function) {
+  ExitIfSignalled();
   if (function != 5 && function != 6) return;
   if (next_ == script_.actions.size()) ExitProcess(0);
   Take(script_.actions[next_++]);
