@@ -1,5 +1,6 @@
 #include "tools/cp866.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tools {
@@ -44,5 +45,30 @@ constexpr std::array<char32_t, 256> kCp866 = {
 }  // namespace
 
 char32_t Cp866ToUnicode(uint8_t byte) { return kCp866[byte]; }
+
+std::optional<std::string> Utf8ToCp866(std::string_view utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<uint8_t>(utf8[i]);
+    const int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : -1;
+    if (extra < 0 || utf8.size() - i <= static_cast<size_t>(extra)) return std::nullopt;
+    char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const auto c = static_cast<uint8_t>(utf8[i + k]);
+      if ((c & 0xC0) != 0x80) return std::nullopt;
+      code = (code << 6) | (c & 0x3F);
+    }
+    i += 1 + extra;
+    // Plain ASCII stands for itself, not for the pictures of control codes.
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+      continue;
+    }
+    const auto it = std::find(kCp866.begin() + 0x80, kCp866.end(), code);
+    if (it == kCp866.end()) return std::nullopt;
+    out += static_cast<char>(it - kCp866.begin());
+  }
+  return out;
+}
 
 }  // namespace tools
