@@ -61,7 +61,7 @@ if(EQUIPOT_BUILD_TESTS)
   # The whole installed tree, from a prefix the program was not configured
   # for, so that only the lookup beside the executable can find its files.
   add_test(NAME Packaging.InstalledLayoutRuns
-           COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/install_test.sh
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/install_test.sh ${CMAKE_COMMAND}
                    ${CMAKE_BINARY_DIR} $<TARGET_FILE:equipot> ${EQUIPOT_RESOURCE_BUILD_DIR}
                    ${PROJECT_VERSION} ${EQUIPOT_ICON_SIZES})
   set_tests_properties(Packaging.InstalledLayoutRuns PROPERTIES TIMEOUT 300)

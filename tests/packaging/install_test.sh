@@ -5,11 +5,11 @@
 # start-up screen exactly as the build tree's binary does. The desktop entry,
 # the icons and the man page are where a desktop looks for them.
 #
-#   install_test.sh BUILD_DIR BUILT_EQUIPOT BUILD_RESOURCE_DIR VERSION ICON_SIZE...
+#   install_test.sh CMAKE BUILD_DIR BUILT_EQUIPOT BUILD_RESOURCE_DIR VERSION ICON_SIZE...
 set -euo pipefail
 
-build=$1 built=$2 build_resources=$3 version=$4
-shift 4
+cmake=$1 build=$2 built=$3 build_resources=$4 version=$5
+shift 5
 icon_sizes=("$@")
 
 work=$(mktemp -d)
@@ -22,7 +22,7 @@ fail() {
 prefix=/opt/equipot-install-test
 root=$work/root
 installed=$root$prefix
-if ! DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+if ! DESTDIR=$root "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
   cat "$work/install.log" >&2
   fail "cmake --install"
 fi
