@@ -1,9 +1,12 @@
 #include "field/potential.h"
 
+#include <array>
+
 #include "field/charge_table.h"
 
 namespace field {
 
+const Real6 CoulombFactor = IntToReal6(100);
 const Extended SlopeFactor = Compose({ExtKind::kFinite, false, -1, 0xF333333333333333});
 
 Real6 ChargeDistance(int16_t dx, int16_t dy) {
@@ -15,11 +18,34 @@ Real6 ChargeDistance(int16_t dx, int16_t dy) {
 
 namespace {
 
-// The pixel's offset from a charge, in 16-bit arithmetic as the sums take it.
+// r depends on |dx| and |dy| alone (the squares are exact), so each distance
+// between two screen pixels is worked out once per run and then looked up.
+class DistanceCache {
+ public:
+  Real6 Get(int16_t dx, int16_t dy) {
+    const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    if (ax >= kColumns || ay >= kRows) return ChargeDistance(dx, dy);
+    const int k = ay * kColumns + ax;
+    if (!known_[k]) {
+      r_[k] = ChargeDistance(static_cast<int16_t>(ax), static_cast<int16_t>(ay));
+      known_[k] = true;
+    }
+    return r_[k];
+  }
+
+ private:
+  static constexpr int kColumns = 641, kRows = 481;
+  std::array<Real6, kColumns * kRows> r_{};
+  std::array<bool, kColumns * kRows> known_{};
+};
+
+DistanceCache g_distances;
+
+// r for the pixel's offset from a charge, in 16-bit arithmetic as the sums take it.
 Real6 DistanceToCharge(int slot, int16_t px, int16_t py) {
   const auto dx = static_cast<int16_t>(px - ChargeTable.x[slot]);
   const auto dy = static_cast<int16_t>(py - ChargeTable.y[slot]);
-  return ChargeDistance(dx, dy);
+  return g_distances.Get(dx, dy);
 }
 
 // P := ToReal6(P + CoulombFactor x Q / r)

@@ -9,7 +9,7 @@
 
 namespace field {
 
-constexpr Real6 CoulombFactor{{0x87, 0x00, 0x00, 0x00, 0x00, 0x48}};  // 100.0
+extern const Real6 CoulombFactor;  // 100.0, exact
 constexpr float ScanCutoff = 10.0f;
 constexpr float TraceCutoff = 5.0f;
 constexpr float InitialBestScale = 1000.0f;

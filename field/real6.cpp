@@ -12,23 +12,21 @@ constexpr int kDroppedBits = 64 - (kFractionBits + 1);  // 24
 constexpr int kMinExponent = 1 - kReal6Bias;            // 2^-128
 constexpr int kOverflowExponent = 127;
 
-Real6 Pack(bool negative, int exponent, uint64_t fraction) {
-  Real6 v;
-  v.bytes[0] = static_cast<uint8_t>(exponent + kReal6Bias);
-  for (int i = 1; i <= 5; ++i) v.bytes[i] = static_cast<uint8_t>(fraction >> (8 * (i - 1)));
-  if (negative) v.bytes[5] |= 0x80;
-  return v;
+ExtParts Parts(bool negative, int exponent, uint64_t significand40) {
+  return {ExtKind::kFinite, negative, exponent, significand40 << kDroppedBits};
 }
 
 }  // namespace
 
 FloatingPointOverflow::FloatingPointOverflow() : std::runtime_error("floating-point overflow") {}
 
+bool operator==(Real6 a, Real6 b) { return ToX87Bits(a.value_) == ToX87Bits(b.value_); }
+
 Real6 ToReal6(Extended x) {
   const ExtParts p = Decompose(x);
   // 1. Zero, and everything below 2^-128 before any rounding, sign dropped.
   if (p.kind == ExtKind::kZero || (p.kind == ExtKind::kFinite && p.exponent < kMinExponent)) {
-    return Real6{};
+    return Real6();
   }
   // 2. Too large (infinities and NaNs alike).
   if (p.kind != ExtKind::kFinite || p.exponent >= kOverflowExponent) throw FloatingPointOverflow();
@@ -43,28 +41,35 @@ Real6 ToReal6(Extended x) {
     if (exponent >= kOverflowExponent) throw FloatingPointOverflow();
   }
   // 5.
-  return Pack(p.negative, exponent, k - kHiddenBit);
-}
-
-Extended FromReal6(Real6 v) {
-  ExtParts p;
-  if (v.bytes[0] == 0) return Compose(p);
-  uint64_t fraction = v.bytes[5] & 0x7F;
-  for (int i = 4; i >= 1; --i) fraction = (fraction << 8) | v.bytes[i];
-  p.kind = ExtKind::kFinite;
-  p.negative = (v.bytes[5] & 0x80) != 0;
-  p.exponent = v.bytes[0] - kReal6Bias;
-  p.significand = (kHiddenBit | fraction) << kDroppedBits;
-  return Compose(p);
+  return Real6(Compose(Parts(p.negative, exponent, k)));
 }
 
 Real6 IntToReal6(int32_t n) {
-  if (n == 0) return Real6{};
+  if (n == 0) return Real6();
   const uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
   const int top = 31 - std::countl_zero(magnitude);
-  const uint64_t fraction =
-      (static_cast<uint64_t>(magnitude) << (kFractionBits - top)) - kHiddenBit;
-  return Pack(n < 0, top, fraction);
+  return Real6(
+      Compose(Parts(n < 0, top, static_cast<uint64_t>(magnitude) << (kFractionBits - top))));
+}
+
+Real6Bytes ToBytes(Real6 v) {
+  const ExtParts p = Decompose(FromReal6(v));
+  Real6Bytes bytes{};
+  if (p.kind != ExtKind::kFinite) return bytes;
+  const uint64_t fraction = (p.significand >> kDroppedBits) - kHiddenBit;
+  bytes[0] = static_cast<uint8_t>(p.exponent + kReal6Bias);
+  for (int i = 1; i <= 5; ++i) bytes[i] = static_cast<uint8_t>(fraction >> (8 * (i - 1)));
+  if (p.negative) bytes[5] |= 0x80;
+  return bytes;
+}
+
+Real6 Real6FromBytes(const Real6Bytes& bytes) {
+  if (bytes[0] == 0) return Real6();
+  uint64_t raw = 0;  // bytes 1..5, the lowest first
+  for (int i = 5; i >= 1; --i) raw = (raw << 8) | bytes[i];
+  const bool negative = (raw >> kFractionBits) != 0;
+  return Real6(
+      Compose(Parts(negative, bytes[0] - kReal6Bias, kHiddenBit | (raw & (kHiddenBit - 1)))));
 }
 
 }  // namespace field

@@ -137,7 +137,10 @@ struct MpfrValue {
 // One operation rounded to 64 bits, nearest even, then onto the subnormal
 // grid where the result is that small: the x87's own rounding.
 Extended Finish(MpfrValue& r, int ternary) {
-  mpfr_subnormalize(r.get(), ternary, MPFR_RNDN);
+  // Results of normal size need no second rounding; skipping the call saves time.
+  const bool normal =
+      mpfr_regular_p(r.get()) && mpfr_get_exp(r.get()) >= kMpfrEmin + kPrecision - 1;
+  if (!normal) mpfr_subnormalize(r.get(), ternary, MPFR_RNDN);
   return Extended{r.Parts()};
 }
 
@@ -251,8 +254,8 @@ double ExtToDouble(Extended a) {
 
 #else
 
-ExtParts Decompose(Extended a) { return PartsFromBits(ToX87Bits(a)); }
-Extended Compose(ExtParts parts) { return FromX87Bits(BitsFromParts(parts)); }
+ExtParts DecomposeSpecial(Extended a) { return PartsFromBits(ToX87Bits(a)); }
+Extended ComposeSpecial(ExtParts parts) { return FromX87Bits(BitsFromParts(parts)); }
 double ExtToDouble(Extended a) { return static_cast<double>(a.value); }
 
 #endif

@@ -103,9 +103,33 @@ inline Extended FromX87Bits(const X87Bits& bits) {
   return a;
 }
 
-ExtParts Decompose(Extended a);
+// Zeros, subnormals, infinities and NaNs.
+ExtParts DecomposeSpecial(Extended a);
+Extended ComposeSpecial(ExtParts parts);
+
+// The x87 keeps the significand in bytes 0..7 and sign and exponent in 8..9.
+inline ExtParts Decompose(Extended a) {
+  uint64_t significand;
+  uint16_t sign_exponent;
+  std::memcpy(&significand, &a.value, 8);
+  std::memcpy(&sign_exponent, reinterpret_cast<const unsigned char*>(&a.value) + 8, 2);
+  const int biased = sign_exponent & 0x7FFF;
+  if (biased == 0 || biased == 0x7FFF || (significand >> 63) == 0) return DecomposeSpecial(a);
+  return {ExtKind::kFinite, (sign_exponent >> 15) != 0, biased - kExtendedBias, significand};
+}
+
 // Exact: the parts must describe a value of the format.
-Extended Compose(ExtParts parts);
+inline Extended Compose(ExtParts parts) {
+  if (parts.kind != ExtKind::kFinite || parts.exponent < kExtendedMinNormalExponent) {
+    return ComposeSpecial(parts);
+  }
+  const auto sign_exponent =
+      static_cast<uint16_t>((parts.exponent + kExtendedBias) | (parts.negative ? 0x8000 : 0));
+  Extended a{0.0L};  // clears the padding bytes past the tenth
+  std::memcpy(&a.value, &parts.significand, 8);
+  std::memcpy(reinterpret_cast<unsigned char*>(&a.value) + 8, &sign_exponent, 2);
+  return a;
+}
 
 // Exact.
 inline Extended ExtAbs(Extended a) { return {__builtin_fabsl(a.value)}; }

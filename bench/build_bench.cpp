@@ -1,0 +1,92 @@
+// Timings of whole builds: the demonstration at its two worked targets, one
+// charge, and a crowded field of 18 charges whose lines fill DrawnPoints.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "field/charge_table.h"
+#include "field/construction.h"
+#include "field/working_precision.h"
+#include "gfx/graphics.h"
+
+namespace {
+
+class FramebufferDisplay : public gfx::Display {
+ public:
+  bool Open() override { return true; }
+  void Close() override {}
+};
+
+void StartGraphics() {
+  static FramebufferDisplay display;
+  gfx::ResetGraphics();
+  gfx::SetDisplay(&display);
+  gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
+  if (!gfx::State().initialised) {
+    std::fprintf(stderr, "no graphics resources in %s\n", EQUIPOT_RESOURCE_BUILD_DIR);
+    std::exit(1);
+  }
+}
+
+void SetCharges(const std::vector<field::DemoCharge>& charges) {
+  field::ResetChargeTable();
+  for (const field::DemoCharge& c : charges) {
+    field::PlaceCharge(c.x, c.y);
+    field::ChargeTable.value[field::NextSlot] = c.value;
+    field::CommitCharge();
+  }
+}
+
+// Eighteen charges of alternating sign; at target 100 ten traces, several of
+// them endless loops, fill all 5000 entries.
+const std::vector<field::DemoCharge> kCrowded = {
+    {11, 235, 192},  {-37, 506, 303}, {38, 387, 259},  {-41, 381, 378}, {32, 468, 197},
+    {-42, 470, 326}, {46, 443, 338},  {-41, 180, 235}, {13, 208, 268},  {-48, 347, 230},
+    {46, 311, 360},  {-26, 403, 225}, {15, 76, 307},   {-31, 140, 279}, {42, 284, 142},
+    {-48, 541, 234}, {19, 312, 282},  {-13, 179, 367},
+};
+
+void RunBuilds(benchmark::State& state, int16_t target, int16_t expected_next_drawn) {
+  StartGraphics();
+  for (auto _ : state) {
+    field::ResetConstruction();
+    field::TargetPotential = target;
+    field::BuildEquipotentials();
+  }
+  if (field::NextDrawn != expected_next_drawn) {
+    state.SkipWithError("the build stored another number of points than expected");
+  }
+  state.counters["stored"] = field::NextDrawn - 1;
+  state.SetLabel(field::kSoftWorkingPrecision ? "software extended (MPFR)" : "x87 long double");
+}
+
+void BM_DemoTarget100(benchmark::State& state) {
+  field::ResetChargeTable();
+  field::LoadDemoCharges();
+  RunBuilds(state, 100, 579);
+}
+
+void BM_DemoTarget0(benchmark::State& state) {
+  field::ResetChargeTable();
+  field::LoadDemoCharges();
+  RunBuilds(state, 0, 903);
+}
+
+void BM_OneCharge(benchmark::State& state) {
+  SetCharges({{30, 300, 200}});
+  RunBuilds(state, 100, 169);
+}
+
+void BM_CrowdedFillsDrawnPoints(benchmark::State& state) {
+  SetCharges(kCrowded);
+  RunBuilds(state, 100, field::kDrawnCapacity + 1);
+}
+
+BENCHMARK(BM_DemoTarget100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoTarget0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneCharge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdedFillsDrawnPoints)->Unit(benchmark::kMillisecond);
+
+}  // namespace
