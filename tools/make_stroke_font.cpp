@@ -2,6 +2,9 @@
 // Cyrillic letters of cyrillic.jhf at their code page 866 places, ASCII
 // from the same file where it keeps its own punctuation and digits, and from
 // timesr.jhf (the same serif design) for the Latin letters and the rest.
+// Those two files sit the period, comma, colon and semicolon three units
+// above the baseline, where they read as middle dots; cyrilc_1.jhf has the
+// same design's marks on the baseline, so those four come from it.
 //
 //   make_stroke_font HERSHEY_DIR OUT.font
 
@@ -21,8 +24,9 @@ namespace {
 
 constexpr const char* kCyrillicFile = "cyrillic.jhf";
 constexpr const char* kLatinFile = "timesr.jhf";
+constexpr const char* kMarksFile = "cyrilc_1.jhf";
 
-// Both files hold the glyphs of ASCII 32..127 in code order.
+// All three files hold the glyphs of ASCII 32..127 in code order.
 constexpr int kFirstSlot = 32;
 constexpr int kSlotCount = 96;
 
@@ -117,6 +121,8 @@ constexpr uint8_t kSmallYo = 0xF1;        // ё
 
 // The ASCII characters that cyrillic.jhf keeps in their own slots.
 constexpr std::string_view kCyrillicFileAscii = " !\"#'()*+,-./0123456789:;<=>?@\\";
+// The marks that sit on the baseline, taken from cyrilc_1.jhf's own slots.
+constexpr std::string_view kBaselineMarks = ",.:;";
 
 // A glyph in Hershey units, while it is being put together.
 struct Point {
@@ -265,6 +271,8 @@ int main(int argc, char** argv) {
   if (!cyrillic) return Fail(error);
   const auto latin = ReadJhf(dir + "/" + kLatinFile, error);
   if (!latin) return Fail(error);
+  const auto marks = ReadJhf(dir + "/" + kMarksFile, error);
+  if (!marks) return Fail(error);
   const auto from_cyrillic = [&](char slot) -> const tools::HersheyGlyph& {
     return (*cyrillic)[static_cast<size_t>(slot - kFirstSlot)];
   };
@@ -280,6 +288,7 @@ int main(int argc, char** argv) {
     put(static_cast<uint8_t>(c),
         FromHershey(own ? from_cyrillic(static_cast<char>(c)) : (*latin)[c - kFirstSlot]));
   }
+  for (char c : kBaselineMarks) put(static_cast<uint8_t>(c), FromHershey((*marks)[c - kFirstSlot]));
   for (const Letter& l : kLetters) put(l.cp866, FromHershey(from_cyrillic(l.slot)));
 
   // Й: И with the breve of й, raised from the small letters' top to the capitals'.

@@ -122,6 +122,14 @@ TEST(StrokeFont, HasEveryLetterAndTheSignsOfTheTexts) {
   EXPECT_TRUE(font.glyphs[' '].strokes.empty());
 }
 
+// A period above the baseline reads as a middle dot.
+TEST(StrokeFont, PeriodColonAndCommaSitOnTheBaseline) {
+  const int baseline = InkOf(0, 0, Cp866("о")).bottom;
+  EXPECT_NEAR(InkOf(0, 0, ".").bottom, baseline, 1);
+  EXPECT_NEAR(InkOf(0, 0, ":").bottom, baseline, 1);
+  EXPECT_GT(InkOf(0, 0, ",").bottom, baseline);  // its tail hangs below
+}
+
 // The source lacks Й, э, Ё and ё; each is made from a letter it has, and
 // must not come out as that letter.
 TEST(StrokeFont, ComposedLettersDifferFromTheirBases) {
