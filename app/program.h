@@ -8,7 +8,8 @@ namespace app {
 
 [[noreturn]] void RunProgram(const std::string& resource_dir);
 
-// Every piece of program state back to what a fresh process has.
+// Every piece of program state back to what a fresh process has, so that
+// several sessions can run in one process.
 void ResetProgramState();
 
 }  // namespace app

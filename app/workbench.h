@@ -5,19 +5,66 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "app/cp866_text.h"
+#include "app/layout.h"
 
 namespace app {
 
-struct Box {
-  int16_t x1, y1, x2, y2;
-};
+enum class ToolbarCommand : uint8_t { kExit, kClear, kBuild, kTask, kDemo };
 
 struct ToolbarButton {
-  Box bar;
+  ToolbarCommand command;
+  Box bar;  // drawn
   uint8_t fill;
-  const char* caption;  // code page 866
-  int16_t caption_x, caption_y;
+  std::string_view caption;  // code page 866
+  Point caption_at;
+  Box hit;  // where a click reacts; tested strictly, and not the bar
 };
+
+inline constexpr auto kExitCaption = Cp866(u8"выход");
+inline constexpr auto kClearCaption = Cp866(u8"очистить");
+inline constexpr auto kBuildCaption = Cp866(u8"построить");
+inline constexpr auto kTaskCaption = Cp866(u8"задание");
+inline constexpr auto kDemoCaption = Cp866(u8"демонстрация");
+inline constexpr auto kCreditsLine = Cp866(u8"ПРОГРАММА ТЕРНОВАЛ 10\"Г\"");
+
+// Left to right. Every hit area takes rows 1..29 only; the task and build
+// areas reach into the gaps right of their bars, and several bars' edges
+// do not react.
+inline constexpr std::array<ToolbarButton, 5> kToolbar{{
+    {ToolbarCommand::kExit, {1, 1, 72, 30}, 13, kExitCaption.view(), {5, 5}, {0, 0, 72, 30}},
+    {ToolbarCommand::kClear, {88, 1, 209, 30}, 12, kClearCaption.view(), {90, 5}, {91, 0, 209, 30}},
+    {ToolbarCommand::kBuild,
+     {225, 1, 356, 30},
+     9,
+     kBuildCaption.view(),
+     {227, 5},
+     {228, 0, 359, 30}},
+    {ToolbarCommand::kTask,
+     {372, 1, 463, 30},
+     10,
+     kTaskCaption.view(),
+     {374, 5},
+     {378, 0, 469, 30}},
+    {ToolbarCommand::kDemo,
+     {479, 1, 640, 30},
+     11,
+     kDemoCaption.view(),
+     {481, 5},
+     {479, 0, 640, 30}},
+}};
+
+constexpr const ToolbarButton& Button(ToolbarCommand command) {
+  return kToolbar[static_cast<std::size_t>(command)];
+}
+
+inline constexpr Box kField{20, 40, 620, 400};
+inline constexpr Box kStatusStrip{0, 400, 640, 480};
+inline constexpr Point kCreditsAt{388, 460};
+inline constexpr int16_t kGlyphRadius = 5;
+inline constexpr int16_t kLabelRise = 15;  // the value label stands this far above the centre
 
 // Which charges a repaint draws.
 enum class Charges {
@@ -25,6 +72,10 @@ enum class Charges {
   kPlaced,       // slots 1 .. NextSlot - 1
   kWithPending,  // slots 1 .. NextSlot, the charge being placed included
 };
+
+// The font number the last repaint's InstallUserFont("bdld") returned; the
+// task dialog selects its text with it.
+extern int CaptionFont;
 
 void RedrawWorkbench(Charges charges);
 void DrawChargeGlyph(int16_t value, int16_t x, int16_t y);

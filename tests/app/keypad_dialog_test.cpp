@@ -1,0 +1,177 @@
+// The keypad: what a sequence of clicks enters in either variant, where the
+// keys react, and the panel as drawn.
+#include "app/keypad_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "field/charge_table.h"
+#include "field/construction.h"
+#include "tests/app/flows.h"
+#include "tests/app/session.h"
+
+namespace {
+
+using namespace apptest;
+
+enum class Variant { kCharge, kPotential };
+
+// Centres of the keys and areas.
+const Action kClr = Click(370, 150);
+const Action kOk = Click(kKeypadOkX, kKeypadOkY);
+const Action kMinus = Click(232, 262), kZero = Click(261, 262), kPlus = Click(289, 262);
+Action Digit(int d) {
+  constexpr int xs[] = {232, 261, 289}, ys[] = {190, 214, 238};
+  return Click(xs[(d - 1) % 3], ys[(d - 1) / 3]);
+}
+
+struct EntryCase {
+  const char* name;
+  Variant variant;
+  std::vector<Action> clicks;  // before the final OK
+  int16_t want;
+};
+
+// Runs the variant's dialog with the clicks and OK, and stops the session
+// at the first driver call after the dialog returned.
+int16_t Enter(Variant variant, const std::vector<Action>& clicks) {
+  std::vector<Action> script{variant == Variant::kCharge ? Click(300, 300)
+                                                         : Click(kBuildX, kToolbarY)};
+  script.insert(script.end(), clicks.begin(), clicks.end());
+  script.push_back(kOk);
+  RunSession(script, End::kAtNextCall);
+  return variant == Variant::kCharge ? field::ChargeTable.value[field::NextSlot]
+                                     : field::TargetPotential;
+}
+
+class KeypadEntry : public testing::TestWithParam<EntryCase> {};
+
+TEST_P(KeypadEntry, ClicksGiveTheValue) {
+  const EntryCase& c = GetParam();
+  EXPECT_EQ(Enter(c.variant, c.clicks), c.want);
+}
+
+const EntryCase kEntryCases[] = {
+    {"ChargeOkAtOnce", Variant::kCharge, {}, 30},
+    {"PotentialOkAtOnce", Variant::kPotential, {}, 100},
+    {"DigitsBeforeClearDoNothing", Variant::kCharge, {Digit(1), Digit(2), kZero}, 30},
+    {"ChargeTwoDigits", Variant::kCharge, {kClr, Digit(1), Digit(2), Digit(3)}, 12},
+    {"PotentialThreeDigits", Variant::kPotential, {kClr, Digit(1), Digit(2), Digit(3)}, 123},
+    {"PotentialFourthDigitIgnored",
+     Variant::kPotential,
+     {kClr, Digit(1), Digit(2), Digit(3), Digit(4)},
+     123},
+    {"LeadingZerosUseNoPosition", Variant::kCharge, {kClr, kZero, kZero, Digit(5), Digit(7)}, 57},
+    {"InnerZeroUsesAPosition", Variant::kCharge, {kClr, Digit(5), kZero, Digit(7)}, 50},
+    {"DigitAfterMinusGoesOnTheSignedValue",
+     Variant::kPotential,
+     {kClr, Digit(2), kMinus, Digit(5)},
+     -15},
+    {"MinusOnDefault", Variant::kCharge, {kMinus}, -30},
+    {"MinusThenPlus", Variant::kPotential, {kMinus, kPlus}, 100},
+    {"PlusOnPositiveStays", Variant::kCharge, {kPlus}, 30},
+    {"MinusOnZeroStays", Variant::kCharge, {kClr, kMinus}, 0},
+    {"MinusTwiceStaysNegative", Variant::kCharge, {kMinus, kMinus}, -30},
+    {"ClearThenOkGivesZero", Variant::kPotential, {kClr}, 0},
+    {"ClearAgainResetsTheCount", Variant::kCharge, {kClr, Digit(9), kClr, Digit(1), Digit(2)}, 12},
+    {"ThreeFromTheGap275", Variant::kCharge, {kClr, Click(275, 190)}, 3},
+    {"ThreeFromTheGap276", Variant::kCharge, {kClr, Click(276, 190)}, 3},
+    {"ThreeFromItsLeftEdge", Variant::kCharge, {kClr, Click(277, 190)}, 3},
+    {"TwoRightEdgeIsInert", Variant::kCharge, {kClr, Click(274, 190)}, 0},
+    {"KeyTopEdgeIsInert", Variant::kCharge, {kClr, Click(232, 180)}, 0},
+    {"KeyBottomEdgeIsInert", Variant::kCharge, {kClr, Click(232, 200)}, 0},
+    {"SixLeftEdgeIsInert", Variant::kCharge, {kClr, Click(277, 214)}, 0},
+    {"ClearBoxOutlineIsInert", Variant::kCharge, {Click(320, 150), Digit(4)}, 30},
+    {"BlankBoxDoesNothing", Variant::kCharge, {kClr, Click(370, 190), Digit(4)}, 4},
+    {"OkLowerInteriorDoesNotEnd", Variant::kCharge, {Click(370, 265), kClr, Digit(7)}, 7},
+    {"OkBottomRowReachableButInert", Variant::kCharge, {Click(370, 270), kClr, Digit(8)}, 8},
+    {"RowAboveOkAreaDoesNotEnd", Variant::kCharge, {Click(370, 240), kClr, Digit(6)}, 6},
+    {"OkAreaLeftEdgeDoesNotEnd", Variant::kCharge, {Click(320, 245), kClr, Digit(6)}, 6},
+    {"RightButtonIgnored", Variant::kCharge, {kClr, Click(232, 190, kRight), Digit(4)}, 4},
+    {"ChordIgnored", Variant::kPotential, {kClr, Click(232, 190, kBoth), Digit(4)}, 4},
+    {"MovesIgnored", Variant::kCharge, {kClr, MoveTo(232, 190), Digit(4)}, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Clicks, KeypadEntry, testing::ValuesIn(kEntryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct OkCase {
+  int x, y;
+};
+class KeypadOk : public testing::TestWithParam<OkCase> {};
+
+// Each of these ends the dialog at once, whatever comes after.
+TEST_P(KeypadOk, ClickEndsTheDialog) {
+  const OkCase c = GetParam();
+  const Session s = RunSession({Click(300, 300), Click(c.x, c.y)}, End::kAtNextCall);
+  EXPECT_EQ(s.functions().back(), 3) << "the dialog did not return";
+  EXPECT_EQ(field::ChargeTable.value[1], 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Area, KeypadOk,
+                         testing::Values(OkCase{370, 245}, OkCase{370, 241}, OkCase{370, 250},
+                                         OkCase{370, 259}, OkCase{321, 245}, OkCase{419, 259}));
+
+TEST(Keypad, PointerStartsOnOkAndStaysInThePanel) {
+  // The far corner of the lowest keys' areas lies outside the window.
+  const Session s = RunSession({Click(300, 300), Snap(MoveTo(0, 479))});
+  EXPECT_EQ(s.driver.x, 210);
+  EXPECT_EQ(s.driver.y, 270);
+  const Session start = RunSession({Click(300, 300)});  // ends at the dialog's first poll
+  EXPECT_EQ(start.driver.x, 366);
+  EXPECT_EQ(start.driver.y, 256);
+}
+
+// The panel from its layout table, drawn with the graphics operations on a
+// black screen; the texts converted by iconv.
+gfx::Framebuffer ReferencePanel(Variant variant, const char* value) {
+  return RenderScratch([&] {
+    auto bar = [](int x1, int y1, int x2, int y2, int c) {
+      gfx::SetFillStyle(1, c);
+      gfx::Bar(x1, y1, x2, y2);
+    };
+    bar(200, 120, 440, 290, 9);
+    bar(205, 125, 435, 285, 8);
+    bar(210, 130, 430, 280, 7);
+    gfx::SetColor(8);
+    gfx::Rectangle(220, 140, 300, 160);
+    gfx::Rectangle(320, 140, 420, 160);
+    gfx::OutTextXY(340, 146, ToCp866("ОЧИСТИТЬ"));
+    gfx::Rectangle(320, 180, 420, 200);
+    gfx::Rectangle(320, 250, 420, 270);
+    gfx::OutTextXY(362, 256, "OK");
+    gfx::OutTextXY(252, 146, value);
+    const int xs[] = {220, 249, 277}, ys[] = {180, 204, 228, 252};
+    const char* labels[4][3] = {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}, {"-", "0", "+"}};
+    for (int r = 0; r < 4; ++r) {
+      for (int col = 0; col < 3; ++col) {
+        gfx::Rectangle(xs[col], ys[r], xs[col] + 25, ys[r] + 20);
+        gfx::OutTextXY(xs[col] + 9, ys[r] + 6, labels[r][col]);
+      }
+    }
+    if (variant == Variant::kCharge) {
+      gfx::SetColor(7);
+      gfx::OutTextXY(250, 430, ToCp866("ВВЕДИТЕ ЗАРЯД"));
+    } else {
+      gfx::OutTextXY(230, 430, ToCp866("ВВЕДИТЕ ПОТЕНЦИАЛ"));
+    }
+  });
+}
+
+TEST(Keypad, PanelAsDrawnInBothVariants) {
+  for (Variant v : {Variant::kCharge, Variant::kPotential}) {
+    const bool charge = v == Variant::kCharge;
+    const gfx::Framebuffer want = ReferencePanel(v, charge ? "30" : "100");
+    const gfx::Framebuffer changed = ReferencePanel(v, "-7");
+    const Session s = RunSession({charge ? Click(300, 300) : Click(kBuildX, kToolbarY), Snap(kClr),
+                                  Digit(7), kMinus, Snap(kOk)});
+    ASSERT_EQ(s.snapshots.size(), 2u);
+    auto diff = FirstDifference(*s.snapshots[0], want, 200, 120, 440, 290);
+    EXPECT_FALSE(diff) << (charge ? "charge " : "potential ") << *diff;
+    diff = FirstDifference(*s.snapshots[0], want, 201, 420, 639, 445);
+    EXPECT_FALSE(diff) << "prompt: " << *diff;
+    diff = FirstDifference(*s.snapshots[1], changed, 200, 120, 440, 290);
+    EXPECT_FALSE(diff) << "after -7: " << *diff;
+  }
+}
+
+}  // namespace

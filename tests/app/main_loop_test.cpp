@@ -1,0 +1,319 @@
+// Whole sessions through the main loop: the dispatch, the flows' driver
+// calls and visibility counter, the readout, the charge limit.
+#include "app/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "app/keypad_dialog.h"
+#include "field/charge_table.h"
+#include "field/construction.h"
+#include "tests/app/flows.h"
+#include "tests/app/session.h"
+
+namespace {
+
+using namespace apptest;
+using Outcome = Session::Outcome;
+
+const Action kOk = Click(kKeypadOkX, kKeypadOkY);
+
+struct DispatchCase {
+  const char* name;
+  Action click;
+  Seq after;  // the calls after the click's cycle, to the next poll
+  int16_t next_slot = 1;
+};
+
+const Seq kNothing = kGetPos + kPoll;
+const Seq kTaskOpens = kPoll;
+const Seq kPotentialDialogOpens = kHideB + kKeypadOpen + kPoll;
+const Seq kChargeDialogOpens = kHideB + kShowB + kHideB + kKeypadOpen + kPoll;
+const Seq kCleared = kWindow + kShowB + kGetPos + kPoll;
+
+class Dispatch : public testing::TestWithParam<DispatchCase> {};
+
+TEST_P(Dispatch, ClickSelectsItsFlowOrNothing) {
+  const DispatchCase& c = GetParam();
+  const Session s = RunSession({c.click});
+  ASSERT_EQ(s.outcome, Outcome::kScriptUsedUp);
+  EXPECT_EQ(s.functions(), kSetUp + kClickCycle + c.after);
+  EXPECT_EQ(field::NextSlot, c.next_slot);
+}
+
+const DispatchCase kDispatchCases[] = {
+    {"TaskBarLeftColumns", Click(375, 15), kNothing},
+    {"TaskGapRightOfBar", Click(466, 15), kTaskOpens},
+    {"TaskLastColumn", Click(468, 15), kTaskOpens},
+    {"TaskPastArea", Click(469, 15), kNothing},
+    {"BuildBarLeftColumns", Click(227, 15), kNothing},
+    {"BuildGapRightOfBar", Click(358, 15), kPotentialDialogOpens},
+    {"ClearBarLeftColumns", Click(91, 15), kNothing},
+    {"ClearFromColumn92", Click(92, 15), kCleared},
+    {"ClearBarRightEdge", Click(209, 15), kNothing},
+    {"ExitBarRightEdge", Click(72, 15), kNothing},
+    {"DemoBarLeftEdge", Click(479, 15), kNothing},
+    {"DemoLoadsAndBuilds", Click(480, 15), kPotentialDialogOpens, 11},
+    {"ToolbarBottomRow", Click(kBuildX, 30), kNothing},
+    {"ToolbarTopRowReachable", Click(kBuildX, 1), kPotentialDialogOpens},
+    {"BandUnderToolbar", Click(300, 38), kNothing},
+    {"Row45", Click(300, 45), kNothing},
+    {"Row46Places", Click(300, 46), kChargeDialogOpens},
+    {"RightOnToolbar", Click(kBuildX, 15, kRight), kNothing},
+    {"RightAwayFromCharges", Click(300, 300, kRight), kNothing},
+    {"ChordOnField", Click(300, 300, kBoth), kNothing},
+    {"MiddleOnField", Click(300, 300, 4), kNothing},
+};
+
+INSTANTIATE_TEST_SUITE_P(Areas, Dispatch, testing::ValuesIn(kDispatchCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MainLoop, SetUpConfinesAndShowsThePointer) {
+  const Session s = RunSession({});
+  EXPECT_EQ(s.functions(), kSetUp + kGetPos + kPoll);
+  EXPECT_EQ(s.driver.min_x, 26);
+  EXPECT_EQ(s.driver.max_x, 614);
+  EXPECT_EQ(s.driver.min_y, 1);
+  EXPECT_EQ(s.driver.max_y, 394);
+  EXPECT_EQ(s.driver.visibility, 0);
+  EXPECT_EQ(gfx::State().colour, gfx::kLightCyan);
+}
+
+TEST(MainLoop, ExitEndsAtOnceWithCodeZero) {
+  const Session s = RunSession({Click(kExitX, kToolbarY)});
+  EXPECT_EQ(s.outcome, Outcome::kShutdown);
+  EXPECT_EQ(s.exit_code, 0);
+  EXPECT_EQ(s.functions(), kSetUp + kClickCycle);
+  EXPECT_FALSE(gfx::State().initialised) << "graphics mode was not left";
+}
+
+// The visibility counter after each show and hide of a session.
+std::vector<int> VisibilityAtShowsAndHides(const Session& s) {
+  std::vector<int> v;
+  for (const DriverCall& c : s.calls) {
+    if (c.function == 1 || c.function == 2) v.push_back(c.visibility);
+  }
+  return v;
+}
+
+struct FlowCase {
+  const char* name;
+  std::vector<Action> script;
+  Seq calls;                    // after the set-up and the flow's own click cycle
+  std::vector<int> visibility;  // after the set-up's show
+};
+
+class Flow : public testing::TestWithParam<FlowCase> {};
+
+TEST_P(Flow, DriverCallsAndVisibility) {
+  const FlowCase& c = GetParam();
+  const Session s = RunSession(c.script);
+  EXPECT_EQ(s.functions(), kSetUp + c.calls + kGetPos + kPoll);
+  std::vector<int> want{0};
+  want.insert(want.end(), c.visibility.begin(), c.visibility.end());
+  EXPECT_EQ(VisibilityAtShowsAndHides(s), want);
+}
+
+const Seq kPlacement =
+    kClickCycle + kHideB + kShowB + kHideB + kKeypadOpen + kPollClick + kAfterDialog;
+const std::vector<int> kPlacementVisibility{-1, 0, -1, 0, -1, 0};
+
+const FlowCase kFlowCases[] = {
+    {"Placement", {Click(100, 100), kOk}, kPlacement, kPlacementVisibility},
+    {"Deletion",
+     {Click(100, 100), kOk, Click(101, 102, kRight)},
+     kPlacement + kClickCycle + kAfterDialog,
+     {-1, 0, -1, 0, -1, 0, -1, 0}},
+    {"Task",
+     {Click(kTaskX, kToolbarY), Click(500, 280)},
+     kClickCycle + kPollClick + kAfterDialog,
+     {-1, 0}},
+    {"Clear", {Click(kClearX, kToolbarY)}, kClickCycle + kWindow + kShowB, {0}},
+    {"Build",
+     {Click(kBuildX, kToolbarY), kOk},
+     kClickCycle + kHideB + kKeypadOpen + kPollClick + kHideA + kHideB + kWindow + kShowB + kShowA,
+     {-1, 0, -1, -2, -1, 0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Flows, Flow, testing::ValuesIn(kFlowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MainLoop, WindowsAndStartPositionOfAPlacement) {
+  const Session s = RunSession({Click(100, 100), kOk});
+  std::vector<std::array<int, 3>> got;
+  for (const DriverCall& c : s.calls) {
+    if (c.function == 4 || c.function == 7 || c.function == 8)
+      got.push_back({c.function, c.cx, c.dx});
+  }
+  const std::vector<std::array<int, 3>> want{{7, 26, 614},  {8, 1, 394},                   // set-up
+                                             {7, 210, 430}, {8, 130, 270}, {4, 366, 256},  // keypad
+                                             {7, 26, 614},  {8, 1, 394}};  // after it
+  EXPECT_EQ(got, want);
+}
+
+TEST(MainLoop, PlacementTakesThePressPosition) {
+  const Session s = RunSession({ClickReleasedAt(300, 300, 340, 320, kLeft), kOk});
+  ASSERT_EQ(field::NextSlot, 2);
+  EXPECT_EQ(field::ChargeTable.x[1], 300);
+  EXPECT_EQ(field::ChargeTable.y[1], 300);
+  EXPECT_EQ(field::ChargeTable.value[1], 30);
+}
+
+TEST(MainLoop, DeletionTakesThePositionAfterTheRelease) {
+  RunSession({Click(100, 100), kOk, ClickReleasedAt(200, 200, 101, 101, kRight)});
+  EXPECT_EQ(field::NextSlot, 1) << "released on the charge: deleted";
+  RunSession({Click(100, 100), kOk, ClickReleasedAt(100, 100, 200, 200, kRight)});
+  EXPECT_EQ(field::NextSlot, 2) << "pressed on the charge, released away: kept";
+}
+
+TEST(MainLoop, LeftClickOnAChargePlacesAnotherAndRightDeletesTheLater) {
+  const Action minus = Click(232, 262);
+  RunSession({Click(100, 100), kOk, Click(100, 100), minus, kOk});
+  ASSERT_EQ(field::NextSlot, 3);
+  EXPECT_EQ(field::ChargeTable.value[2], -30);
+  RunSession({Click(100, 100), kOk, Click(100, 100), minus, kOk, Click(102, 98, kRight)});
+  ASSERT_EQ(field::NextSlot, 2);
+  EXPECT_EQ(field::ChargeTable.value[1], 30);
+  EXPECT_EQ(field::ChargeTable.x[1], 100);
+}
+
+TEST(MainLoop, ChargeAtRow46HasItsLabelInTheBand) {
+  const gfx::Framebuffer label = RenderText(Font::kBitmap, 300, 31, "30");
+  RunSession({Click(300, 46), kOk});
+  ASSERT_EQ(field::NextSlot, 2);
+  int inked = 0;
+  for (int y = 28; y <= 40; ++y) {
+    for (int x = 296; x <= 320; ++x) {
+      if (!label.At(x, y)) continue;
+      ++inked;
+      EXPECT_EQ(gfx::Screen().At(x, y), gfx::kLightCyan) << x << "," << y;
+    }
+  }
+  EXPECT_GT(inked, 0);
+}
+
+TEST(MainLoop, NineteenthConfirmedChargeRepaintsAndEnds) {
+  std::vector<Action> script;
+  for (int i = 0; i < 19; ++i) {
+    script.push_back(Click(40 + 30 * i, 100 + 10 * (i % 2)));
+    script.push_back(kOk);
+  }
+  const Session s = RunSession(script);
+  ASSERT_EQ(s.outcome, Outcome::kShutdown) << "the limit did not end the program";
+  EXPECT_EQ(s.exit_code, 0);
+  EXPECT_EQ(field::NextSlot, 20);
+  // The last placement's own calls end the session: no pointer call after it.
+  const Seq tail = kPollClick + kAfterDialog;
+  const Seq f = s.functions();
+  ASSERT_GE(f.size(), tail.size());
+  EXPECT_EQ(Seq(f.end() - tail.size(), f.end()), tail);
+  // Every glyph drawn, the 19th included.
+  for (int i = 0; i < 19; ++i) {
+    EXPECT_EQ(gfx::Screen().At(40 + 30 * i, 100 + 10 * (i % 2)), gfx::kLightMagenta) << i + 1;
+  }
+  EXPECT_FALSE(gfx::State().initialised);
+}
+
+TEST(MainLoop, EighteenChargesDoNotEndTheProgram) {
+  std::vector<Action> script;
+  for (int i = 0; i < 18; ++i) {
+    script.push_back(Click(40 + 30 * i, 200));
+    script.push_back(kOk);
+  }
+  const Session s = RunSession(script);
+  EXPECT_EQ(s.outcome, Outcome::kScriptUsedUp);
+  EXPECT_EQ(field::NextSlot, 19);
+}
+
+struct ReadoutCase {
+  const char* name;
+  std::vector<Action> script;  // its last release moves the pointer
+  const char* text;
+  int colour;
+};
+
+class Readout : public testing::TestWithParam<ReadoutCase> {};
+
+// The first readout after a command, in the colour the command left.
+TEST_P(Readout, FirstReadoutAfterACommand) {
+  const ReadoutCase& c = GetParam();
+  const gfx::Framebuffer want = RenderScratch([&] {
+    gfx::SetColor(c.colour);
+    gfx::OutTextXY(2, 420, c.text);
+  });
+  std::vector<Action> script = c.script;
+  const Action& last = script.back();
+  script.push_back(Snap(MoveTo(last.release_x, last.release_y)));
+  const Session s = RunSession(script);
+  ASSERT_EQ(s.snapshots.size(), 1u);
+  // Below the build's progress row at 402, clear of the credits line.
+  const auto diff = FirstDifference(*s.snapshots[0], want, 0, 405, 639, 455);
+  EXPECT_FALSE(diff) << *diff;
+}
+
+const ReadoutCase kReadoutCases[] = {
+    {"PlainMove", {MoveTo(300, 250), MoveTo(300, 250)}, "300,250", gfx::kLightCyan},
+    {"AfterPlacement",
+     {Click(100, 100), ClickReleasedAt(kKeypadOkX, kKeypadOkY, 300, 250, kLeft)},
+     "300,250",
+     gfx::kLightCyan},
+    {"AfterClear",
+     {ClickReleasedAt(kClearX, kToolbarY, 300, 250, kLeft)},
+     "300,250",
+     gfx::kLightGrey},
+    {"AfterDeletingTheOnlyCharge",
+     {Click(100, 100), kOk, ClickReleasedAt(300, 250, 100, 100, kRight)},
+     "100,100",
+     gfx::kLightGrey},
+    {"AfterBuild",
+     {Click(kBuildX, kToolbarY), ClickReleasedAt(kKeypadOkX, kKeypadOkY, 300, 250, kLeft)},
+     "300,250",
+     gfx::kRed},
+};
+
+INSTANTIATE_TEST_SUITE_P(Colours, Readout, testing::ValuesIn(kReadoutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MainLoop, RepaintLeavesTheReadoutBlankUntilThePointerMoves) {
+  const Session s = RunSession(
+      {MoveTo(kClearX, kToolbarY), Click(kClearX, kToolbarY), Snap(MoveTo(kClearX, kToolbarY))});
+  ASSERT_EQ(s.snapshots.size(), 1u);
+  for (int y = 400; y <= 455; ++y) {
+    for (int x = 0; x <= 300; ++x)
+      ASSERT_EQ(s.snapshots[0]->At(x, y), gfx::kBlack) << x << "," << y;
+  }
+}
+
+TEST(MainLoop, DemonstrationDialogOpensOverTheOldPicture) {
+  const Session s = RunSession({Click(kDemoX, kToolbarY), Snap(kOk), Snap(MoveTo(300, 250))});
+  ASSERT_EQ(s.snapshots.size(), 2u);
+  ASSERT_EQ(field::NextSlot, 11);
+  for (const field::DemoCharge& d : field::kDemoCharges) {
+    const bool grid = (d.x - 20) % 40 == 0 || d.y % 40 == 0;
+    EXPECT_EQ(s.snapshots[0]->At(d.x, d.y), grid ? gfx::kDarkGrey : gfx::kLightGrey)
+        << "shown before the OK";
+    EXPECT_EQ(s.snapshots[1]->At(d.x, d.y), d.value > 0 ? gfx::kLightMagenta : gfx::kLightBlue);
+  }
+}
+
+TEST(MainLoop, TaskDialogBringsTheLastLinesBackLightRed) {
+  const Session s = RunSession({Click(kDemoX, kToolbarY), kOk, Click(kTaskX, kToolbarY),
+                                Click(500, 280), Snap(MoveTo(300, 250))});
+  ASSERT_EQ(s.snapshots.size(), 1u);
+  ASSERT_GT(field::NextDrawn, 1) << "the demonstration traced nothing";
+  for (int i = 1; i < field::NextDrawn; ++i) {
+    const int x = field::DrawnPoints.x[i], y = field::DrawnPoints.y[i];
+    if (x < 0 || x > 639 || y < 0 || y > 479) continue;
+    ASSERT_EQ(s.snapshots[0]->At(x, y), gfx::kLightRed) << i << ": " << x << "," << y;
+  }
+}
+
+TEST(MainLoop, SessionsInOneProcessStartAlike) {
+  const Session first = RunSession(
+      {Click(100, 100), kOk, Click(kTaskX, kToolbarY), Click(532, 250), Click(500, 280)});
+  const Session second = RunSession(
+      {Click(100, 100), kOk, Click(kTaskX, kToolbarY), Click(532, 250), Click(500, 280)});
+  EXPECT_EQ(first.functions(), second.functions());
+  EXPECT_EQ(app::EntryValue, 30);
+}
+
+}  // namespace

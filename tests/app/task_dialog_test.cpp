@@ -1,0 +1,135 @@
+// The task dialog: its two pages as drawn, the paging rule with its
+// unbounded counter, and the narrow areas of the arrows and OK.
+#include "app/task_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "field/charge_table.h"
+#include "tests/app/flows.h"
+#include "tests/app/session.h"
+
+namespace {
+
+using namespace apptest;
+
+const Action kOpen = Click(kTaskX, kToolbarY);
+const Action kUp = Click(535, 137), kDown = Click(535, 252), kOk = Click(500, 280);
+
+// A page from the layout table, drawn on a black screen.
+gfx::Framebuffer ReferencePage(int page) {
+  return RenderScratch([&] {
+    const int font = gfx::InstallUserFont("bdld");
+    gfx::SetFillStyle(1, 7);
+    gfx::Bar(100, 100, 550, 300);
+    gfx::SetColor(0);
+    gfx::Rectangle(100, 100, 550, 300);
+    gfx::Rectangle(470, 270, 530, 290);
+    gfx::Rectangle(530, 130, 545, 260);
+    gfx::Rectangle(530, 130, 545, 145);
+    gfx::Rectangle(530, 245, 545, 260);
+    gfx::OutTextXY(493, 276, "OK");
+    gfx::OutTextXY(535, 135, "\x1E");
+    gfx::OutTextXY(535, 250, "\x1F");
+    gfx::SetTextStyle(font, 0, 1);
+    gfx::SetColor(8);
+    gfx::OutTextXY(230, 110, ToCp866("Текст задания"));
+    gfx::SetColor(0);
+    if (page == 1) {
+      gfx::OutTextXY(120, 130, ToCp866("смоделировать эквипотенциальную"));
+      gfx::OutTextXY(120, 150, ToCp866("поверхность, создаваемую зарядами,"));
+      gfx::OutTextXY(120, 170, ToCp866("в количестве  более  трех.  Заряды"));
+      gfx::OutTextXY(120, 190, ToCp866("могут   представлять   регулярную"));
+      gfx::OutTextXY(120, 210, ToCp866("структуру вида:"));
+      gfx::OutTextXY(270, 230, "**********");
+      gfx::OutTextXY(270, 242, "**********");
+    } else {
+      gfx::OutTextXY(120, 130, ToCp866("ввод   зарядов   осуществлять   с "));
+      gfx::OutTextXY(120, 150, ToCp866("помощью курсора мыши."));
+    }
+  });
+}
+
+// Which page a snapshot shows in the box; 0 for neither.
+int PageShown(const gfx::Framebuffer& s) {
+  static const gfx::Framebuffer pages[2] = {ReferencePage(1), ReferencePage(2)};
+  for (int p = 1; p <= 2; ++p) {
+    if (!FirstDifference(s, pages[p - 1], 100, 100, 550, 300)) return p;
+  }
+  return 0;
+}
+
+TEST(TaskDialog, PagesAreDistinctAndCarryText) {
+  const gfx::Framebuffer one = ReferencePage(1), two = ReferencePage(2);
+  ASSERT_TRUE(FirstDifference(one, two, 100, 100, 550, 300)) << "the pages look alike";
+  // The runs of spaces are part of the texts and of their widths.
+  EXPECT_EQ(app::kPage1Line3.view().size(), 34u);
+  EXPECT_EQ(app::kPage1Line4.view().size(), 33u);
+  EXPECT_EQ(app::kPage2Line1.view().size(), 34u);
+  EXPECT_EQ(app::kPage2Line1.view(), ToCp866("ввод   зарядов   осуществлять   с "));
+}
+
+struct PagingCase {
+  const char* name;
+  std::vector<Action> clicks;  // after opening; each shows the page before it acts
+  std::vector<int> pages;      // seen at each click, and after the last
+};
+
+class Paging : public testing::TestWithParam<PagingCase> {};
+
+TEST_P(Paging, PagesShown) {
+  const PagingCase& c = GetParam();
+  std::vector<Action> script{kOpen};
+  for (const Action& a : c.clicks) script.push_back(Snap(a));
+  script.push_back(Snap(kOk));
+  const Session s = RunSession(script);
+  std::vector<int> seen;
+  for (const auto& snap : s.snapshots) seen.push_back(PageShown(*snap));
+  EXPECT_EQ(seen, c.pages);
+  EXPECT_EQ(field::NextSlot, 1) << "a click leaked to the workbench";
+}
+
+const PagingCase kPagingCases[] = {
+    {"OpensOnPageOne", {}, {1}},
+    {"DownAndUp", {kDown, kUp}, {1, 2, 1}},
+    {"UpOnPageOneNeedsTwoDowns", {kUp, kDown, kDown}, {1, 1, 1, 2}},
+    {"DownOnPageTwoNeedsTwoUps", {kDown, kDown, kUp, kUp}, {1, 2, 2, 2, 1}},
+    {"ThreeUpsNeedFourDowns",
+     {kUp, kUp, kUp, kDown, kDown, kDown, kDown},
+     {1, 1, 1, 1, 1, 1, 1, 2}},
+    {"ArrowRightColumnsInert", {Click(540, 252), Click(544, 252), kDown}, {1, 1, 1, 2}},
+    {"ArrowOutlinesInert",
+     {Click(530, 252), Click(535, 245), Click(535, 260), Click(535, 200), kDown},
+     {1, 1, 1, 1, 1, 2}},
+    {"ArrowCellEdgesReact", {Click(531, 246), Click(539, 259)}, {1, 2, 2}},
+    {"RightButtonInert", {Click(535, 252, kRight), kDown}, {1, 1, 2}},
+    {"OkOutlineInert", {Click(470, 280), Click(500, 290), Click(530, 280)}, {1, 1, 1, 1}},
+    {"ToolbarInert", {Click(kClearX, kToolbarY), Click(kExitX, kToolbarY)}, {1, 1, 1}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rule, Paging, testing::ValuesIn(kPagingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TaskDialog, OkClosesFromAnyCounter) {
+  for (const std::vector<Action>& before : {std::vector<Action>{}, {kDown}, {kUp, kUp}}) {
+    std::vector<Action> script{kOpen};
+    script.insert(script.end(), before.begin(), before.end());
+    script.push_back(Click(471, 289));  // the interior's far corner
+    const Session s = RunSession(script, End::kAtNextCall);
+    EXPECT_EQ(s.functions().back(), 3) << "still open after " << before.size() << " arrows";
+  }
+}
+
+TEST(TaskDialog, DrawsWithThePointerShownInTheMainWindow) {
+  RunSession({kOpen, kDown, kOk});
+  EXPECT_EQ(app::ShownPage, 2);
+  EXPECT_EQ(app::PageCounter, 2);
+  // Leaves the stroked font, black and solid light grey current for the repaint.
+  const Session open = RunSession({kOpen});
+  EXPECT_EQ(open.driver.visibility, 0);
+  EXPECT_EQ(open.driver.max_x, 614);
+  EXPECT_EQ(gfx::State().colour, gfx::kBlack);
+  EXPECT_EQ(gfx::State().fill_colour, gfx::kLightGrey);
+  EXPECT_NE(gfx::State().text.font, gfx::kDefaultFont);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The workbench as start-up paints it, pixel for pixel, and the charge glyph.
+#include "app/workbench.h"
+
+#include <gtest/gtest.h>
+
+#include "gfx/graphics.h"
+#include "tests/app/session.h"
+
+namespace {
+
+using apptest::Font;
+using apptest::RenderText;
+using apptest::ToCp866;
+
+struct Button {
+  int x1, y1, x2, y2, colour;
+  const char* caption;  // UTF-8
+  int cx, cy;
+};
+constexpr Button kButtons[] = {
+    {1, 1, 72, 30, gfx::kLightMagenta, "выход", 5, 5},
+    {88, 1, 209, 30, gfx::kLightRed, "очистить", 90, 5},
+    {225, 1, 356, 30, gfx::kLightBlue, "построить", 227, 5},
+    {372, 1, 463, 30, gfx::kLightGreen, "задание", 374, 5},
+    {479, 1, 639, 30, gfx::kLightCyan, "демонстрация", 481, 5},
+};
+
+// The first screen built from the region table alone; only glyph shapes
+// come from the graphics layer.
+gfx::Framebuffer ExpectedWorkbench() {
+  gfx::Framebuffer want;
+  for (int y = 40; y <= 399; ++y) {
+    for (int x = 20; x <= 620; ++x) {
+      const bool grid = (x - 20) % 40 == 0 || (y >= 80 && y % 40 == 0);
+      want.At(x, y) = grid ? gfx::kDarkGrey : gfx::kLightGrey;
+    }
+  }
+  for (const Button& b : kButtons) {
+    for (int y = b.y1; y <= b.y2; ++y) {
+      for (int x = b.x1; x <= b.x2; ++x) want.At(x, y) = static_cast<uint8_t>(b.colour);
+    }
+    const gfx::Framebuffer text = RenderText(Font::kStroked, b.cx, b.cy, ToCp866(b.caption));
+    for (int i = 0; i < gfx::kScreenWidth * gfx::kScreenHeight; ++i) {
+      if (text.pixels[i]) want.pixels[i] = gfx::kBlack;
+    }
+  }
+  const gfx::Framebuffer credits =
+      RenderText(Font::kBitmap, 388, 460, ToCp866("ПРОГРАММА ТЕРНОВАЛ 10\"Г\""));
+  for (int i = 0; i < gfx::kScreenWidth * gfx::kScreenHeight; ++i) {
+    if (credits.pixels[i]) want.pixels[i] = gfx::kLightGrey;
+  }
+  return want;
+}
+
+TEST(Workbench, StartUpPaintsTheRegionTable) {
+  const gfx::Framebuffer want = ExpectedWorkbench();
+  apptest::StartUpOnly();
+  const gfx::Framebuffer& got = gfx::Screen();
+  const auto diff = apptest::FirstDifference(got, want, 0, 0, 639, 479);
+  EXPECT_FALSE(diff) << *diff;
+  // Spot checks of what the picture must never show.
+  EXPECT_EQ(got.At(110, 40), gfx::kLightGrey) << "no grid line along the field's top edge";
+  EXPECT_EQ(got.At(110, 400), gfx::kBlack) << "the status strip cuts the grid";
+  EXPECT_EQ(got.At(20, 399), gfx::kDarkGrey);
+  // The repaint leaves the 8x8 font and the credits' light grey current.
+  EXPECT_EQ(gfx::State().text.font, gfx::kDefaultFont);
+  EXPECT_EQ(gfx::State().colour, gfx::kLightGrey);
+  EXPECT_EQ(gfx::State().fill_colour, gfx::kLightCyan);
+}
+
+TEST(Workbench, CaptionsAreStrokesInsideTheirBars) {
+  for (const Button& b : kButtons) {
+    const gfx::Framebuffer text = RenderText(Font::kStroked, b.cx, b.cy, ToCp866(b.caption));
+    int inked = 0;
+    for (int y = 0; y < gfx::kScreenHeight; ++y) {
+      for (int x = 0; x < gfx::kScreenWidth; ++x) {
+        if (!text.At(x, y)) continue;
+        ++inked;
+        EXPECT_TRUE(x > b.x1 && x < b.x2 && y > b.y1 && y < b.y2)
+            << b.caption << " pokes out at " << x << "," << y;
+      }
+    }
+    EXPECT_GT(inked, 0) << b.caption;
+  }
+}
+
+TEST(Workbench, TextsAreTheirCodePage866Bytes) {
+  EXPECT_EQ(app::kCreditsLine.view(),
+            "\x8F\x90\x8E\x83\x90\x80\x8C\x8C\x80 \x92\x85\x90\x8D\x8E\x82\x80\x8B 10\"\x83\"");
+  EXPECT_EQ(app::kDemoCaption.view(), "\xA4\xA5\xAC\xAE\xAD\xE1\xE2\xE0\xA0\xE6\xA8\xEF");
+  for (const app::ToolbarButton& b : app::kToolbar) {
+    const auto& ref = kButtons[static_cast<int>(b.command)];
+    EXPECT_EQ(b.caption, ToCp866(ref.caption));
+  }
+}
+
+TEST(Workbench, RepaintKeepsWhatLiesOutsideItsRegions) {
+  apptest::StartUpOnly();
+  // Marks in the margins, the gaps, row 0 and the band under the toolbar.
+  const std::pair<int, int> marks[] = {{5, 200}, {630, 300}, {0, 10},  {80, 15}, {217, 20},
+                                       {365, 5}, {470, 29},  {300, 0}, {300, 35}};
+  for (auto [x, y] : marks) gfx::PutPixel(x, y, gfx::kLightGreen);
+  gfx::PutPixel(310, 310, gfx::kLightGreen);  // inside the field: painted over
+  app::RedrawWorkbench(app::Charges::kNone);
+  for (auto [x, y] : marks) EXPECT_EQ(gfx::Screen().At(x, y), gfx::kLightGreen) << x << "," << y;
+  EXPECT_EQ(gfx::Screen().At(310, 310), gfx::kLightGrey);
+}
+
+struct GlyphCase {
+  const char* name;
+  int16_t value;
+  int fill;
+};
+
+class ChargeGlyph : public testing::TestWithParam<GlyphCase> {};
+
+TEST_P(ChargeGlyph, RingFillAndLabel) {
+  const GlyphCase c = GetParam();
+  constexpr int16_t x = 310, y = 210;
+  const gfx::Framebuffer ring = apptest::RenderScratch([] {
+    gfx::SetColor(gfx::kWhite);
+    gfx::Circle(x, y, 5);
+  });
+  const std::string label = std::to_string(c.value);
+  const gfx::Framebuffer text = RenderText(Font::kBitmap, x, y - 15, label);
+
+  apptest::StartUpOnly();
+  const gfx::Framebuffer before = gfx::Screen();
+  app::DrawChargeGlyph(c.value, x, y);
+  const gfx::Framebuffer& got = gfx::Screen();
+  for (int py = y - 20; py <= y + 8; ++py) {
+    for (int px = x - 8; px <= x + 40; ++px) {
+      const int dx = px - x, dy = py - y;
+      int want = before.At(px, py);
+      if (ring.At(px, py) || text.At(px, py)) {
+        want = gfx::kLightCyan;
+      } else if (dx * dx + dy * dy <= 9) {
+        want = c.fill;  // well inside the ring
+      } else if (dx * dx + dy * dy < 25) {
+        continue;  // between: the ring's exact shape is the graphics layer's
+      }
+      ASSERT_EQ(got.At(px, py), want) << c.name << " at " << px << "," << py;
+    }
+  }
+  EXPECT_EQ(gfx::State().colour, gfx::kLightCyan);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ChargeGlyph,
+                         testing::Values(GlyphCase{"positive", 30, gfx::kLightMagenta},
+                                         GlyphCase{"zero", 0, gfx::kLightMagenta},
+                                         GlyphCase{"negative", -999, gfx::kLightBlue}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChargeGlyph, CentreAlreadyLightCyanGetsNoFill) {
+  apptest::StartUpOnly();
+  gfx::PutPixel(310, 210, gfx::kLightCyan);
+  app::DrawChargeGlyph(30, 310, 210);
+  for (int py = 204; py <= 216; ++py) {
+    for (int px = 304; px <= 316; ++px) {
+      EXPECT_NE(gfx::Screen().At(px, py), gfx::kLightMagenta) << px << "," << py;
+    }
+  }
+}
+
+TEST(ChargeGlyph, FillStopsAtAnEarlierRing) {
+  apptest::StartUpOnly();
+  app::DrawChargeGlyph(-30, 300, 200);
+  app::DrawChargeGlyph(30, 307, 200);  // the rings overlap
+  const gfx::Framebuffer& s = gfx::Screen();
+  EXPECT_EQ(s.At(298, 200), gfx::kLightBlue) << "the later fill got into the earlier glyph";
+  EXPECT_EQ(s.At(309, 200), gfx::kLightMagenta);
+}
+
+}  // namespace
