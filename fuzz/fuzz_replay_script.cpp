@@ -1,0 +1,129 @@
+// Replay scripts. Any text is read or refused without a fault. A refusal
+// names a line of the script and shows nothing that could garble a terminal.
+// The actions read, written back one per line at their own line numbers,
+// read back the same.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/property.h"
+#include "host/replay_script.h"
+
+namespace {
+
+using fuzz::Require;
+using Kind = host::ReplayAction::Kind;
+
+constexpr std::string_view kFileName = "fuzz.replay";
+
+const char* ButtonName(host::Button b) {
+  switch (b) {
+    case host::Button::kLeft:
+      return "left";
+    case host::Button::kRight:
+      return "right";
+    case host::Button::kMiddle:
+      return "middle";
+  }
+  Require(false, "a known button");
+  return "";
+}
+
+void CheckError(const std::string& error, int lines) {
+  const std::string prefix = std::string(kFileName) + ":";
+  Require(error.starts_with(prefix), "the message starts with the file name");
+  size_t pos = prefix.size();
+  int line = 0;
+  for (; pos < error.size() && error[pos] >= '0' && error[pos] <= '9'; ++pos) {
+    line = std::min(line * 10 + (error[pos] - '0'), lines + 1);
+  }
+  Require(line >= 1 && line <= lines, "the message names a line of the script");
+  Require(error.compare(pos, 2, ": ") == 0 && error.size() > pos + 2, "a reason follows");
+  for (const char c : error) {
+    const auto u = static_cast<unsigned char>(c);
+    Require(u >= 0x20 && u != 0x7F, "no control bytes in the message");
+  }
+}
+
+// The script that says the same in the plainest words.
+std::string Write(const host::ReplayScript& script) {
+  std::string text;
+  int line = 1;
+  const auto& actions = script.actions;
+  for (size_t i = 0; i < actions.size(); ++i) {
+    const host::ReplayAction& a = actions[i];
+    for (; line < a.line; ++line) text += '\n';
+    switch (a.kind) {
+      case Kind::kMove:
+        text += "move " + std::to_string(a.x) + " " + std::to_string(a.y);
+        break;
+      case Kind::kPress:
+        text += std::string("press ") + ButtonName(a.button);
+        break;
+      case Kind::kRelease:
+        text += std::string("release ") + ButtonName(a.button);
+        break;
+      case Kind::kMoveAndPress:
+        text +=
+            "click " + std::to_string(a.x) + " " + std::to_string(a.y) + " " + ButtonName(a.button);
+        ++i;  // its release
+        break;
+      case Kind::kShot:
+        text += "shot " + a.path;
+        break;
+    }
+  }
+  return text;
+}
+
+void CheckScript(const host::ReplayScript& script, int lines) {
+  Require(script.file_name == kFileName, "the script keeps its file name");
+  const auto& actions = script.actions;
+  int previous_line = 0;
+  for (size_t i = 0; i < actions.size(); ++i) {
+    const host::ReplayAction& a = actions[i];
+    Require(a.line >= 1 && a.line <= lines, "an action comes from a line of the script");
+    Require(a.line > previous_line || (i > 0 && actions[i - 1].kind == Kind::kMoveAndPress),
+            "one line, one action, except a click's two");
+    previous_line = a.line;
+    if (a.kind == Kind::kMoveAndPress) {
+      Require(i + 1 < actions.size(), "a click ends in a release");
+      const host::ReplayAction& release = actions[i + 1];
+      Require(
+          release.kind == Kind::kRelease && release.button == a.button && release.line == a.line,
+          "a click ends in the release of its button");
+    }
+    if (a.kind == Kind::kShot) {
+      Require(!a.path.empty() && a.path.find_first_of("#\n") == std::string::npos,
+              "a shot names a file, without comment or line end");
+      Require(a.path.find_first_of(" \t\r\v\f") != 0 &&
+                  a.path.find_last_of(" \t\r\v\f") != a.path.size() - 1,
+              "a shot's file name is trimmed");
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  int lines = 1;
+  for (const char c : text) lines += c == '\n';
+
+  const host::ReplayScriptResult result = host::ParseReplayScript(text, kFileName);
+  if (!result.script) {
+    CheckError(result.error, lines);
+    return 0;
+  }
+  Require(result.error.empty(), "no message for a script read");
+  CheckScript(*result.script, lines);
+
+  const std::string written = Write(*result.script);
+  const host::ReplayScriptResult again = host::ParseReplayScript(written, kFileName);
+  Require(again.script && again.script->actions == result.script->actions,
+          "the actions written back read the same");
+  return 0;
+}
