@@ -120,7 +120,7 @@ status=0
 cmp -s "$work/unpacked.png" "$work/reference.png" || fail "the unpacked program paints another screen"
 echo "the unpacked /usr/bin/equipot started, found its resources and painted the start-up screen"
 "$root/usr/bin/equipot" --version
-file "$root/usr/bin/equipot"
+command -v file >/dev/null && file "$root/usr/bin/equipot"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/equipot.desktop" || fail "desktop-file-validate"
   echo "desktop entry valid"

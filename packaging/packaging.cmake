@@ -67,8 +67,9 @@ if(EQUIPOT_BUILD_TESTS)
   set_tests_properties(Packaging.InstalledLayoutRuns PROPERTIES TIMEOUT 300)
 endif()
 
-# The Debian package. Depends is worked out from the executable's libraries
-# by dpkg-shlibdeps (dpkg-dev).
+# The Debian package, installed under /usr (the generator's default prefix).
+# Depends is worked out from the executable's libraries by dpkg-shlibdeps
+# (dpkg-dev).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME equipot)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -81,7 +82,6 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "loads ten fixed charges, and a two-page assignment comes with it. The\n"
        "screen is 640x480 in the 16 VGA colours, with Russian texts, exactly as\n"
        "the DOS-era original drew it.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "equipot developers")
