@@ -97,6 +97,7 @@ const PagingCase kPagingCases[] = {
      {kUp, kUp, kUp, kDown, kDown, kDown, kDown},
      {1, 1, 1, 1, 1, 1, 1, 2}},
     {"ArrowRightColumnsInert", {Click(540, 252), Click(544, 252), kDown}, {1, 1, 1, 2}},
+    {"UpArrowRightColumnsInert", {kDown, Click(540, 137), Click(544, 137), kUp}, {1, 2, 2, 2, 1}},
     {"ArrowOutlinesInert",
      {Click(530, 252), Click(535, 245), Click(535, 260), Click(535, 200), kDown},
      {1, 1, 1, 1, 1, 2}},
