@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (parsed.options->version) {
-    std::cout << "equipot 1.0.0\n";
+    std::cout << "equipot " << EQUIPOT_VERSION << "\n";
     return 0;
   }
   host::InstallSignalHandlers();

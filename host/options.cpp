@@ -52,7 +52,9 @@ there is none.
 
 Exit status: 0 when the program ends through its exit button, the charge
 limit, the window being closed or the end of a replay script; 1 when
-graphics cannot be started; 2 for a bad command line or script.
+graphics cannot be started; 2 for a bad command line or script, or a
+screenshot that cannot be written; 3 for a fatal floating-point overflow;
+128 + the signal's number after SIGINT or SIGTERM.
 )";
 }
 
