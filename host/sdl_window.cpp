@@ -19,7 +19,10 @@ namespace host {
 namespace {
 
 constexpr int kFrameMs = 16;     // present at most this often
-constexpr int kIdleWaitMs = 10;  // how long a poll waits for an event when nothing happened
+// How long a poll that finds nothing waits for an event. Any event ends the
+// wait at once, so this costs no latency; it only sets how often an idle
+// program wakes.
+constexpr int kIdleWaitMs = 100;
 
 // The pointer arrow: 'X' black outline, '.' white, hot spot top-left.
 constexpr std::array<std::string_view, 16> kArrow{

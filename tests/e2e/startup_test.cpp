@@ -6,6 +6,7 @@
 
 #include "gfx/graphics.h"
 #include "host/headless_display.h"
+#include "host/png_file.h"
 #include "tests/e2e/run_program.h"
 
 namespace {

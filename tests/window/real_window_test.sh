@@ -62,12 +62,13 @@ cpu=$(( (after - before) * 10000 / (5 * hz) ))
 echo "idle CPU: $((cpu / 100)).$(printf '%02d' $((cpu % 100)))% of one core"
 [ "$cpu" -lt 200 ] || { echo "idle program uses too much CPU"; exit 1; }
 
-# The pointer leaves the window, so its arrow is not in the picture.
+# The pointer leaves the window, so its arrow is not in the picture; on the
+# way out it runs into the corner of its range, (26, 1).
 xdotool mousemove 0 0
 sleep 0.5
 "$tool" shot "$wid" 2 "$work/window.png"
 
-printf 'click 500 15\nclick 370 255\n' >"$work/script.txt"
+printf 'click 500 15\nclick 370 255\nmove 0 0\n' >"$work/script.txt"
 "$equipot" --replay "$work/script.txt" --screenshot "$work/replay.png"
 if ! cmp -s "$work/window.png" "$work/replay.png"; then
   echo "the window's picture differs from the replayed one"
