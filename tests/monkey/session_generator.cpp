@@ -13,7 +13,7 @@ struct Point {
 
 // Where the program reacts, and the pixels around the edges of each area.
 constexpr Point kToolbarTargets[] = {
-    {30, 15}, {72, 15}, {71, 29}, {150, 15}, {91, 15}, {92, 15}, {209, 15},
+    {72, 15}, {71, 30}, {150, 15}, {91, 15}, {92, 15}, {209, 15},
     {400, 15}, {375, 15}, {466, 15}, {468, 15}, {469, 15}, {550, 15}, {479, 15},
     {480, 1}, {227, 15}, {229, 15}, {358, 15}, {359, 15}, {300, 30}, {300, 0},
 };
@@ -46,6 +46,10 @@ std::string GenerateSession(uint64_t seed, const SessionShape& shape) {
   };
 
   for (int i = 0; i < shape.actions; ++i) {
+    if (pick(1000) < 3) {
+      click({pick(2) ? 30 : 71, 1 + pick(29)});  // the exit button ends the session early
+      continue;
+    }
     const int kind = pick(100);
     if (kind < shape.placement_percent) {
       const Point p{26 + pick(589), 30 + pick(365)};
