@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# A lesson recorded in the real window replays to the same final screen, and
+# F12 writes the same picture as --screenshot of the same state. Under Xvfb,
+# driven by xdotool at a scale of 2.
+set -euo pipefail
+equipot=$1 tool=$2
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER XDG_CONFIG_HOME
+export HOME="$work/home"
+mkdir -p "$HOME/Pictures"
+
+"$equipot" --scale 2 --record "$work/lesson.txt" >"$work/out.log" 2>"$work/err.log" &
+app=$!
+wid=
+for _ in $(seq 100); do
+  wid=$("$tool" find equipot 2>/dev/null) && break
+  sleep 0.1
+done
+[ -n "$wid" ] || { echo "no window"; cat "$work/err.log"; exit 1; }
+sleep 0.5
+
+click() {  # x y [button]
+  xdotool mousemove --window "$wid" $(($1 * 2 + 1)) $(($2 * 2 + 1))
+  sleep 0.2
+  xdotool mousedown "${3:-1}"
+  sleep 0.15
+  xdotool mouseup "${3:-1}"
+  sleep 0.3
+}
+ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
+wait_idle() {
+  local before after
+  for _ in $(seq 120); do
+    before=$(ticks); sleep 1; after=$(ticks)
+    [ $((after - before)) -le 2 ] && return 0
+  done
+  echo "program never went idle"; return 1
+}
+
+# A lesson: two charges with typed values, one deleted, a third, a build
+# of potential 50, the task dialog paged and closed.
+click 200 200                 # place
+click 370 150; click 261 214; click 370 255   # ОЧИСТИТЬ 5 OK: value 5
+click 400 250                 # place
+click 370 150; click 232 262; click 232 190; click 289 190; click 370 255  # ОЧИСТИТЬ - 1 3: -13
+click 300 320                 # place, default 30
+click 370 255
+click 300 320 3               # right click deletes it
+click 300 150                 # place, default 30
+click 370 255
+click 290 15                  # build
+click 370 150; click 261 214; click 261 262; click 370 255   # 50
+wait_idle
+click 420 15                  # task
+click 535 252; click 535 138; click 500 280
+wait_idle
+
+# F12: a picture of this state in ~/Pictures.
+xdotool key F12
+sleep 0.5
+shot=$(ls "$HOME"/Pictures/equipot-*.png 2>/dev/null | head -n 1)
+[ -n "$shot" ] || { echo "F12 wrote no picture"; cat "$work/out.log"; exit 1; }
+grep -q "$shot" "$work/out.log" || { echo "F12 did not say where the picture went"; exit 1; }
+
+# Leave the window (the pointer runs into the corner of its range), grab it.
+xdotool mousemove 0 0
+sleep 0.5
+"$tool" shot "$wid" 2 "$work/window.png"
+"$tool" close "$wid"
+code=0
+wait "$app" || code=$?
+app=
+[ "$code" -eq 0 ] || { echo "exit code $code after close"; cat "$work/err.log"; exit 1; }
+
+# The recording replays to the window's final screen.
+"$equipot" --replay "$work/lesson.txt" --screenshot "$work/replayed.png"
+cmp -s "$work/window.png" "$work/replayed.png" || {
+  echo "the recorded lesson replays to another screen"
+  cp "$work/window.png" /tmp/record-window.png; cp "$work/replayed.png" /tmp/record-replayed.png
+  cp "$work/lesson.txt" /tmp/record-lesson.txt
+  exit 1
+}
+# F12's picture is the screen before the pointer left: the recording less its last move.
+head -n -1 "$work/lesson.txt" >"$work/before-leaving.txt"
+tail -n 1 "$work/lesson.txt" | grep -q '^move ' || { echo "last recorded action is not the move out"; exit 1; }
+"$equipot" --replay "$work/before-leaving.txt" --screenshot "$work/state.png"
+cmp -s "$shot" "$work/state.png" || {
+  echo "F12's picture differs from --screenshot of the same state"
+  cp "$shot" /tmp/record-f12.png; cp "$work/state.png" /tmp/record-state.png
+  exit 1
+}
+echo "recorded lesson: $(grep -vc '^#' "$work/lesson.txt") actions, replayed to the same screen; F12 equals --screenshot"
