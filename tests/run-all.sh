@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the whole suite (unit tests, replayed sessions,
+# the real window under Xvfb, the installed tree), the same suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer (with the monkey
+# batch), and a short run of every fuzz target.
+#
+#   tests/run-all.sh            everything
+#   FUZZ_SECONDS=600 tests/run-all.sh   longer fuzz runs
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+echo "== build and test"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== sanitizers"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQUIPOT_SANITIZE=ON \
+  -DEQUIPOT_BUILD_BENCH=OFF
+cmake --build build-sanitize -j"$jobs"
+# The installed tree and the real window are tested once, above.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -E '^(RealWindow|Packaging)\.'
+
+echo "== fuzzing"
+if command -v clang++ >/dev/null; then
+  EQUIPOT_FUZZ_BUILD=build-fuzz fuzz/run.sh "${FUZZ_SECONDS:-5}"
+else
+  echo "clang++ missing: no fuzzing" >&2
+  exit 1
+fi
