@@ -12,7 +12,7 @@ const Extended SlopeFactor = Compose({ExtKind::kFinite, false, -1, 0xF3333333333
 Real6 ChargeDistance(int16_t dx, int16_t dy) {
   const Extended x = FromReal6(IntToReal6(dx));
   const Extended y = FromReal6(IntToReal6(dy));
-  // Products and sum are exact for screen-sized offsets; the root rounds twice.
+  // Squares and sum are exact for any 16-bit offsets; the root rounds, then the store.
   return ToReal6(ExtSqrt(ExtAdd(ExtMul(x, x), ExtMul(y, y))));
 }
 
