@@ -140,8 +140,8 @@ TEST(StartUp, GraphicsThatCannotStartEndWithTheErrorLine) {
 }
 
 TEST(StartUp, NoDisplayMeansNoGraphics) {
-  const auto r = e2e::RunEquipot({}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
-                                      {"SDL_VIDEODRIVER", ""}}, 60);
+  const auto r =
+      e2e::RunEquipot({}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, 60);
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_EQ(r.out, "BGI Error: Graphics not initialized (use InitGraph)\n");
 }
@@ -157,8 +157,7 @@ TEST(StartUp, BrokenStrokedFontFallsBackToTheBitmapFont) {
   for (const std::string& dir : {missing, garbage, truncated}) {
     const std::string png = dir + "/out.png";
     const std::string script = e2e::WriteFile(dir + "/script.txt", "move 100 100\n");
-    const auto r =
-        e2e::RunEquipot({"--resources", dir, "--replay", script, "--screenshot", png});
+    const auto r = e2e::RunEquipot({"--resources", dir, "--replay", script, "--screenshot", png});
     EXPECT_EQ(r.exit_code, 0) << dir << r.err;
     const auto s = host::ReadPng(png);
     ASSERT_TRUE(s) << dir;
