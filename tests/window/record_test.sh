@@ -5,48 +5,12 @@
 set -euo pipefail
 equipot=$1 tool=$2
 work=$(mktemp -d)
-cleanup() {
-  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER XDG_CONFIG_HOME
+. "$(dirname "$0")/lib.sh"
+start_xvfb
+unset XDG_CONFIG_HOME
 export HOME="$work/home"
 mkdir -p "$HOME/Pictures"
-
-"$equipot" --scale 2 --record "$work/lesson.txt" >"$work/out.log" 2>"$work/err.log" &
-app=$!
-wid=
-for _ in $(seq 100); do
-  wid=$("$tool" find equipot 2>/dev/null) && break
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "no window"; cat "$work/err.log"; exit 1; }
-sleep 0.5
-
-click() {  # x y [button]
-  xdotool mousemove --window "$wid" $(($1 * 2 + 1)) $(($2 * 2 + 1))
-  sleep 0.2
-  xdotool mousedown "${3:-1}"
-  sleep 0.15
-  xdotool mouseup "${3:-1}"
-  sleep 0.3
-}
-ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
-wait_idle() {
-  local before after
-  for _ in $(seq 120); do
-    before=$(ticks); sleep 1; after=$(ticks)
-    [ $((after - before)) -le 2 ] && return 0
-  done
-  echo "program never went idle"; return 1
-}
+start_equipot --record "$work/lesson.txt"
 
 # A lesson: two charges with typed values, one deleted, a third, a build
 # of potential 50, the task dialog paged and closed.
@@ -77,11 +41,7 @@ grep -q "$shot" "$work/out.log" || { echo "F12 did not say where the picture wen
 xdotool mousemove 0 0
 sleep 0.5
 "$tool" shot "$wid" 2 "$work/window.png"
-"$tool" close "$wid"
-code=0
-wait "$app" || code=$?
-app=
-[ "$code" -eq 0 ] || { echo "exit code $code after close"; cat "$work/err.log"; exit 1; }
+close_window
 
 # The recording replays to the window's final screen.
 "$equipot" --replay "$work/lesson.txt" --screenshot "$work/replayed.png"
