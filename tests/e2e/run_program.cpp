@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +17,8 @@
 namespace e2e {
 
 RunResult RunEquipot(const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& env, int timeout_s) {
+                     const std::map<std::string, std::string>& env, int timeout_s,
+                     Interrupt interrupt) {
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
   const pid_t pid = fork();
@@ -46,7 +48,10 @@ RunResult RunEquipot(const std::vector<std::string>& args,
   close(out_pipe[1]);
   close(err_pipe[1]);
   RunResult r;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::seconds(timeout_s);
+  const auto signal_at = start + std::chrono::milliseconds(interrupt.after_ms);
+  bool signalled = interrupt.signo == 0;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   int open_fds = 2;
   bool timed_out = false;
@@ -59,7 +64,21 @@ RunResult RunEquipot(const std::vector<std::string>& args,
       kill(pid, SIGKILL);
       break;
     }
-    if (poll(fds, 2, static_cast<int>(left)) <= 0) continue;
+    int wait_ms = static_cast<int>(left);
+    if (!signalled) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= signal_at) {
+        kill(pid, interrupt.signo);
+        signalled = true;
+      } else {
+        wait_ms = std::min<int>(
+            wait_ms,
+            static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(signal_at - now).count()) +
+                1);
+      }
+    }
+    if (poll(fds, 2, wait_ms) <= 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
       char buf[4096];

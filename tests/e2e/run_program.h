@@ -16,9 +16,15 @@ struct RunResult {
   std::string err;     // standard error
 };
 
+struct Interrupt {
+  int signo = 0;  // sent once, after_ms after the start; 0 for none
+  int after_ms = 0;
+};
+
 // env: variables to set (an empty value unsets it). timeout_s ends a hung child.
 RunResult RunEquipot(const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& env = {}, int timeout_s = 120);
+                     const std::map<std::string, std::string>& env = {}, int timeout_s = 120,
+                     Interrupt interrupt = {});
 
 // A fresh scratch directory for one test.
 std::string ScratchDir(const std::string& name);
