@@ -25,7 +25,7 @@ enum class Ending { kClosed, kTop, kBottom, kRight };
 struct ExpectedTrace {
   int16_t seed_x, seed_y, steps;
   Ending ending;
-  int16_t end_x = -1, end_y = -1;  // where the spec names the end point
+  int16_t end_x = -1, end_y = -1;  // where the worked example names the end point
 };
 
 struct Scenario {
