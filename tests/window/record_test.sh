@@ -51,6 +51,9 @@ cmp -s "$work/window.png" "$work/replayed.png" || {
   cp "$work/lesson.txt" /tmp/record-lesson.txt
   exit 1
 }
+# Shown in the window at a (fast) human pace, it ends on the same screen.
+"$equipot" --scale 2 --replay "$work/lesson.txt" --show --pace 5 --screenshot "$work/shown.png"
+cmp -s "$work/shown.png" "$work/replayed.png" || { echo "--show ends on another screen"; exit 1; }
 # F12's picture is the screen before the pointer left: the recording less its last move.
 head -n -1 "$work/lesson.txt" >"$work/before-leaving.txt"
 tail -n 1 "$work/lesson.txt" | grep -q '^move ' || { echo "last recorded action is not the move out"; exit 1; }
@@ -60,4 +63,4 @@ cmp -s "$shot" "$work/state.png" || {
   cp "$shot" /tmp/record-f12.png; cp "$work/state.png" /tmp/record-state.png
   exit 1
 }
-echo "recorded lesson: $(grep -vc '^#' "$work/lesson.txt") actions, replayed to the same screen; F12 equals --screenshot"
+echo "recorded lesson: $(grep -vc '^#' "$work/lesson.txt") actions, replayed to the same screen, headless and shown; F12 equals --screenshot"
