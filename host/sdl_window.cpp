@@ -18,7 +18,7 @@ namespace host {
 
 namespace {
 
-constexpr int kFrameMs = 16;     // present at most this often
+constexpr int kFrameMs = 16;  // present at most this often
 // How long a poll that finds nothing waits for an event. Any event ends the
 // wait at once, so this costs no latency; it only sets how often an idle
 // program wakes.

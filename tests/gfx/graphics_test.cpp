@@ -62,10 +62,10 @@ TEST_F(GraphicsTest, LinesIncludeBothEndsInTheCurrentColour) {
     int x1, y1, x2, y2, pixels;
   };
   const Case cases[] = {
-      {20, 40, 20, 480, 440},    // vertical grid line, clipped at the bottom
+      {20, 40, 20, 480, 440},           // vertical grid line, clipped at the bottom
       {3 * 9, 402, 3 * 9 - 3, 402, 4},  // a progress mark drawn right to left
-      {18, 40, 18, 40, 1},       // a single point
-      {0, 0, 9, 3, 10},          // shallow diagonal: one pixel per column
+      {18, 40, 18, 40, 1},              // a single point
+      {0, 0, 9, 3, 10},                 // shallow diagonal: one pixel per column
   };
   for (const Case& c : cases) {
     gfx::ResetGraphics();

@@ -8,9 +8,8 @@
 namespace {
 
 TEST(Options, GoodCommandLines) {
-  const auto p = host::ParseOptions(
-      {"--replay", "s.txt", "--screenshot", "o.png", "--scale", "3", "--fullscreen",
-       "--resources", "/r"});
+  const auto p = host::ParseOptions({"--replay", "s.txt", "--screenshot", "o.png", "--scale", "3",
+                                     "--fullscreen", "--resources", "/r"});
   ASSERT_TRUE(p.options);
   EXPECT_EQ(p.options->replay, "s.txt");
   EXPECT_EQ(p.options->screenshot, "o.png");
@@ -23,8 +22,8 @@ TEST(Options, GoodCommandLines) {
 
 TEST(Options, BadCommandLinesAreRefusedWithAReason) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--scale"}, {"--scale", "0"}, {"--scale", "2x"}, {"--scale", "99"},
-      {"--replay"}, {"--screenshot"}, {"--resources"}, {"--frobnicate"}, {"file.txt"},
+      {"--scale"},      {"--scale", "0"}, {"--scale", "2x"}, {"--scale", "99"}, {"--replay"},
+      {"--screenshot"}, {"--resources"},  {"--frobnicate"},  {"file.txt"},
   };
   for (const auto& args : bad) {
     const auto p = host::ParseOptions(args);

@@ -2,11 +2,10 @@
 #include "host/picture_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 namespace {
 
@@ -42,8 +41,8 @@ TEST_F(PictureFile, UserDirsThenPicturesThenCurrentDirectory) {
 
   // $XDG_CONFIG_HOME is where user-dirs.dirs is looked for when set.
   fs::create_directories(home_ / "cfg");
-  std::ofstream(home_ / "cfg" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << home_.string()
-                                                  << "/Bilder\"\n";
+  std::ofstream(home_ / "cfg" / "user-dirs.dirs")
+      << "XDG_PICTURES_DIR=\"" << home_.string() << "/Bilder\"\n";
   EXPECT_EQ(host::PicturesDirectory(home, (home_ / "cfg").string()), (home_ / "Bilder").string());
 }
 

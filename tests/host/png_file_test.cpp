@@ -1,9 +1,8 @@
 // Screens written as indexed PNG files and read back.
 #include "host/png_file.h"
 
-#include <png.h>
-
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <filesystem>
 
@@ -11,7 +10,8 @@ namespace {
 
 TEST(PngFile, RoundTripKeepsEveryIndexAndThePalette) {
   gfx::Framebuffer fb;
-  for (size_t i = 0; i < fb.pixels.size(); ++i) fb.pixels[i] = static_cast<uint8_t>((i * 7 + i / 640) % 16);
+  for (size_t i = 0; i < fb.pixels.size(); ++i)
+    fb.pixels[i] = static_cast<uint8_t>((i * 7 + i / 640) % 16);
   const auto path = (std::filesystem::temp_directory_path() / "equipot-roundtrip.png").string();
   ASSERT_TRUE(host::WritePng(path, fb));
   const auto back = host::ReadPng(path);

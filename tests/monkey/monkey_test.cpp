@@ -97,7 +97,8 @@ TEST(Monkey, RandomSessionsEndCleanly) {
   int ended_at_limit = 0;
   for (const Shape& shape : shapes) {
     for (long seed = first; seed < first + sessions; ++seed) {
-      const Outcome o = RunSession(monkey::GenerateSession(static_cast<uint64_t>(seed), shape.shape));
+      const Outcome o =
+          RunSession(monkey::GenerateSession(static_cast<uint64_t>(seed), shape.shape));
       EXPECT_EQ(o.exit_code, 0) << shape.name << " seed " << seed;
       EXPECT_EQ(o.violations, 0) << shape.name << " seed " << seed;
       total_actions += o.actions;

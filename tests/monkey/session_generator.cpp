@@ -13,9 +13,9 @@ struct Point {
 
 // Where the program reacts, and the pixels around the edges of each area.
 constexpr Point kToolbarTargets[] = {
-    {72, 15}, {71, 30}, {150, 15}, {91, 15}, {92, 15}, {209, 15},
-    {400, 15}, {375, 15}, {466, 15}, {468, 15}, {469, 15}, {550, 15}, {479, 15},
-    {480, 1}, {227, 15}, {229, 15}, {358, 15}, {359, 15}, {300, 30}, {300, 0},
+    {72, 15},  {71, 30},  {150, 15}, {91, 15},  {92, 15},  {209, 15}, {400, 15},
+    {375, 15}, {466, 15}, {468, 15}, {469, 15}, {550, 15}, {479, 15}, {480, 1},
+    {227, 15}, {229, 15}, {358, 15}, {359, 15}, {300, 30}, {300, 0},
 };
 constexpr Point kBuildTargets[] = {{290, 15}, {358, 20}, {500, 15}, {614, 29}};
 constexpr Point kKeypadTargets[] = {
@@ -23,8 +23,8 @@ constexpr Point kKeypadTargets[] = {
     {232, 214}, {261, 214}, {289, 214}, {232, 238}, {261, 238}, {289, 238}, {232, 262},
     {261, 262}, {289, 262}, {232, 271}, {370, 150}, {370, 190}, {220, 190}, {245, 200},
 };
-constexpr Point kOkTargets[] = {{370, 255}, {370, 245}, {321, 241}, {419, 259}, {370, 265},
-                                {500, 280}, {471, 271}, {530, 280}};
+constexpr Point kOkTargets[] = {{370, 255}, {370, 245}, {321, 241}, {419, 259},
+                                {370, 265}, {500, 280}, {471, 271}, {530, 280}};
 constexpr Point kTaskTargets[] = {{535, 138}, {535, 252}, {539, 131}, {540, 138},
                                   {531, 259}, {545, 252}, {300, 200}};
 
@@ -41,9 +41,7 @@ std::string GenerateSession(uint64_t seed, const SessionShape& shape) {
   auto click = [&](Point p, const char* button = "left") {
     s += "click " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + button + "\n";
   };
-  auto any = [&](const auto& table) {
-    return table[pick(static_cast<int>(std::size(table)))];
-  };
+  auto any = [&](const auto& table) { return table[pick(static_cast<int>(std::size(table)))]; };
 
   for (int i = 0; i < shape.actions; ++i) {
     if (pick(1000) < 3) {

@@ -9,8 +9,8 @@
 namespace monkey {
 
 struct SessionShape {
-  int actions = 400;          // clicks and moves before the session ends
-  int build_percent = 3;      // how often the build and demonstration buttons are hit
+  int actions = 400;           // clicks and moves before the session ends
+  int build_percent = 3;       // how often the build and demonstration buttons are hit
   int placement_percent = 25;  // how often a left click lands in the field
 };
 
