@@ -46,6 +46,17 @@ constexpr std::array<char32_t, 256> kCp866 = {
 
 char32_t Cp866ToUnicode(uint8_t byte) { return kCp866[byte]; }
 
+char32_t Cp866AlternativeUnicode(uint8_t byte) {
+  switch (byte) {
+    case 0x10:
+      return 0x25B6;  // black right-pointing triangle for the pointer
+    case 0x11:
+      return 0x25C0;  // black left-pointing triangle
+    default:
+      return 0;
+  }
+}
+
 std::optional<std::string> Utf8ToCp866(std::string_view utf8) {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {

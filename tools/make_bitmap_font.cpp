@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
   for (int byte = 0; byte < 256; ++byte) {
     const char32_t code = tools::Cp866ToUnicode(static_cast<uint8_t>(byte));
     if (code == 0) continue;  // byte 0 shows nothing
-    const auto it = psf->unicode.find(code);
+    auto it = psf->unicode.find(code);
+    if (it == psf->unicode.end()) it = psf->unicode.find(tools::Cp866AlternativeUnicode(byte));
     if (it == psf->unicode.end()) {
       char note[24];
       std::snprintf(note, sizeof note, " %02X(U+%04X)", byte, static_cast<unsigned>(code));

@@ -36,12 +36,18 @@ TEST(BitmapFont, EveryCodePageByteHasTheConsoleFontsGlyphForItsCharacter) {
   const gfx::BitmapFont& font = BuiltFont();
   for (int byte = 0; byte < 256; ++byte) {
     const char32_t code = tools::Cp866ToUnicode(static_cast<uint8_t>(byte));
-    const auto it = psf->unicode.find(code);
+    auto it = psf->unicode.find(code);
+    if (it == psf->unicode.end()) {
+      it = psf->unicode.find(tools::Cp866AlternativeUnicode(static_cast<uint8_t>(byte)));
+    }
     Glyph expected{};  // blank where the console font has no glyph
     if (code != 0 && it != psf->unicode.end()) {
       std::copy_n(psf->glyphs[static_cast<size_t>(it->second)].begin(), 8, expected.begin());
     }
     EXPECT_EQ(font.glyphs[byte], expected) << "byte " << byte;
+    if (code != 0) {
+      EXPECT_NE(it, psf->unicode.end()) << "byte " << byte << " is not in the console font";
+    }
   }
 }
 
