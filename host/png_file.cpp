@@ -39,6 +39,7 @@ bool EncodeIndexed(png_structp png, png_infop info, FILE* file, const gfx::Frame
 }  // namespace
 
 bool WritePng(const std::string& path, const gfx::Framebuffer& screen) {
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
   // Written beside the target and renamed, so a failed write leaves nothing behind.
   const std::string temp = path + ".part";
   File file(std::fopen(temp.c_str(), "wb"));

@@ -116,6 +116,12 @@ class LineParser {
       a.kind = ReplayAction::Kind::kShot;
       a.path = std::string(words_.Rest());
       if (a.path.empty()) return "expected a file name after shot";
+      // A control byte (a NUL above all) would make the path name another file.
+      for (const char c : a.path) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+          return "expected a file name without control characters after shot";
+        }
+      }
       out_.push_back(a);
     } else {
       return "expected move, press, release, click or shot, found " + Quoted(word);

@@ -95,6 +95,9 @@ TEST(ReplayScript, BadLinesAreRefusedWithFileLineAndWhatWasExpected) {
        "s.txt:1: expected the end of the line after click X Y [B], found \"twice\""},
       {"shot", "s.txt:1: expected a file name after shot"},
       {"shot   # nothing", "s.txt:1: expected a file name after shot"},
+      {std::string("shot out\0x.png", 15),
+       "s.txt:1: expected a file name without control characters after shot"},
+      {"shot a\tb.png", "s.txt:1: expected a file name without control characters after shot"},
       {"move \x01\x7f\"\\ 2", "s.txt:1: expected X" + number + "\"\\x01\\x7f\\x22\\x5c\""},
       // The line counted is the file's, comments and blank lines included.
       {"# start\n\nmove 1 1\nclick 2 3\r\nmove 1 2 3\nmove 4",
