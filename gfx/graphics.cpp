@@ -183,14 +183,15 @@ void Rectangle(int x1, int y1, int x2, int y2) {
   RasterLine(x1, y2, x1, y1, c);
 }
 
-void Circle(int cx, int cy, int radius) {
-  Enter();
-  const int c = G().state.colour;
+std::vector<std::pair<int, int>> CircleOffsets(int radius) {
   // Midpoint circle: an 8-connected ring, which a 4-connected fill cannot cross.
+  std::vector<std::pair<int, int>> ring;
   int x = radius, y = 0, err = 1 - radius;
   while (x >= y) {
-    const int pts[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
-    for (const auto& p : pts) Plot(cx + p[0], cy + p[1], c);
+    for (auto [px, py] :
+         {std::pair{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}}) {
+      ring.emplace_back(px, py);
+    }
     ++y;
     if (err < 0) {
       err += 2 * y + 1;
@@ -199,6 +200,13 @@ void Circle(int cx, int cy, int radius) {
       err += 2 * (y - x) + 1;
     }
   }
+  return ring;
+}
+
+void Circle(int cx, int cy, int radius) {
+  Enter();
+  const int c = G().state.colour;
+  for (const auto& [dx, dy] : CircleOffsets(radius)) Plot(cx + dx, cy + dy, c);
 }
 
 void FloodFill(int x, int y, int border) {

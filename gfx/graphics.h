@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace gfx {
 
@@ -97,6 +99,9 @@ void Bar(int x1, int y1, int x2, int y2);
 void Line(int x1, int y1, int x2, int y2);
 void Rectangle(int x1, int y1, int x2, int y2);
 void Circle(int x, int y, int radius);
+// The offsets from the centre that Circle plots, for pictures of a glyph
+// made outside the framebuffer (the window's icon).
+std::vector<std::pair<int, int>> CircleOffsets(int radius);
 void FloodFill(int x, int y, int border);
 void PutPixel(int x, int y, int colour);
 int InstallUserFont(std::string_view name);

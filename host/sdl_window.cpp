@@ -55,6 +55,39 @@ bool ToButton(Uint8 sdl_button, Button& out) {
   }
 }
 
+// The window's icon: the charge glyph, a light cyan ring filled light magenta.
+void SetGlyphIcon(SDL_Window* window) {
+  constexpr int kRadius = 5, kCell = 2 * kRadius + 1, kZoom = 3;
+  enum : uint8_t { kClear, kRing, kInside };
+  std::array<uint8_t, kCell * kCell> glyph{};
+  for (const auto& [dx, dy] : gfx::CircleOffsets(kRadius)) {
+    glyph[(dy + kRadius) * kCell + dx + kRadius] = kRing;
+  }
+  for (int row = 0; row < kCell; ++row) {  // the ring is convex: fill between its ends
+    int first = kCell, last = -1;
+    for (int col = 0; col < kCell; ++col) {
+      if (glyph[row * kCell + col] == kRing) first = std::min(first, col), last = col;
+    }
+    for (int col = first + 1; col < last; ++col) {
+      if (glyph[row * kCell + col] == kClear) glyph[row * kCell + col] = kInside;
+    }
+  }
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormat(0, kCell * kZoom, kCell * kZoom, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  for (int y = 0; y < icon->h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+    for (int x = 0; x < icon->w; ++x) {
+      const uint8_t g = glyph[(y / kZoom) * kCell + x / kZoom];
+      row[x] = g == kRing     ? Argb(gfx::kVgaPalette[gfx::kLightCyan])
+               : g == kInside ? Argb(gfx::kVgaPalette[gfx::kLightMagenta])
+                              : 0u;
+    }
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 void SdlMouse::BeforeFunction(int function) {
@@ -154,6 +187,7 @@ bool SdlWindow::Open() {
   window_ = SDL_CreateWindow("equipot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              gfx::kScreenWidth * scale, gfx::kScreenHeight * scale, flags);
   if (!window_) return false;
+  SetGlyphIcon(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
