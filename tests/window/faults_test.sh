@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The window closed in every modal state, and the signals that end a run:
+# The two ends of the program, the window closed in every modal state, and
+# the signals that end a run:
 # none crashes, none hangs. A close request ends the program with 0; SIGTERM
 # and SIGINT end it in order with 128 + the signal's number.
 set -euo pipefail
@@ -18,6 +19,14 @@ ends_with() {
   [ "$code" -eq "$1" ] || { echo "$case: exit code $code, not $1"; cat "$work/err.log"; exit 1; }
   echo "$case: exit code $code"
 }
+
+case="place, clear, then the exit button"
+start_equipot; click 300 200; click 370 255; click 150 15; click 30 15; ends_with 0
+
+case="the charge limit"
+start_equipot
+for i in $(seq 19); do click $((40 + 25 * i)) 300; click 370 255; done
+ends_with 0
 
 case="closed on the charge keypad"
 start_equipot; click 300 200; "$tool" close "$wid"; ends_with 0
