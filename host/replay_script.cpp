@@ -30,6 +30,17 @@ constexpr std::array<ButtonName, 3> kButtonNames{{
     {"middle", Button::kMiddle},
 }};
 
+}  // namespace
+
+std::string_view ButtonWord(Button b) {
+  for (const ButtonName& n : kButtonNames) {
+    if (n.button == b) return n.name;
+  }
+  return kButtonNames[0].name;
+}
+
+namespace {
+
 std::string_view Trimmed(std::string_view s) {
   const size_t first = s.find_first_not_of(kSpace);
   if (first == std::string_view::npos) return {};

@@ -43,6 +43,9 @@ struct ReplayScriptResult {
   std::string error;  // "FILE:LINE: expected ...", set when script is empty
 };
 
+// The script's word for a button: left, right or middle.
+std::string_view ButtonWord(Button b);
+
 ReplayScriptResult ParseReplayScript(std::string_view text, std::string_view file_name);
 // Reads and parses the file; an unreadable file is an error too.
 ReplayScriptResult LoadReplayScript(const std::string& path);

@@ -1,18 +1,8 @@
 #include "host/session_recorder.h"
 
-namespace host {
+#include "host/replay_script.h"
 
-const char* ButtonWord(Button b) {
-  switch (b) {
-    case Button::kLeft:
-      return "left";
-    case Button::kRight:
-      return "right";
-    case Button::kMiddle:
-      return "middle";
-  }
-  return "left";
-}
+namespace host {
 
 std::unique_ptr<SessionRecorder> SessionRecorder::Create(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "w");
@@ -34,7 +24,7 @@ void SessionRecorder::Line(const std::string& text) {
 void SessionRecorder::Move(int x, int y) {
   Line("move " + std::to_string(x) + " " + std::to_string(y));
 }
-void SessionRecorder::Press(Button b) { Line(std::string("press ") + ButtonWord(b)); }
-void SessionRecorder::Release(Button b) { Line(std::string("release ") + ButtonWord(b)); }
+void SessionRecorder::Press(Button b) { Line("press " + std::string(ButtonWord(b))); }
+void SessionRecorder::Release(Button b) { Line("release " + std::string(ButtonWord(b))); }
 
 }  // namespace host

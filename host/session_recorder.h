@@ -26,6 +26,4 @@ class SessionRecorder {
   FILE* file_;
 };
 
-const char* ButtonWord(Button b);
-
 }  // namespace host
