@@ -111,8 +111,8 @@ void ResetGraphics() {
 void InitGraph(int driver, int mode, const std::string& resource_dir) {
   Graphics& g = G();
   g.state = GraphicsState{};
-  g.state.resource_dir = resource_dir;
-  const std::string dir = resource_dir.empty() ? std::string(".") : resource_dir;
+  g.state.resource_dir = resource_dir.empty() ? std::string(".") : resource_dir;
+  const std::string& dir = g.state.resource_dir;
   bool ok = driver == kVgaDriver;
   if (ok) {
     const auto bytes = ReadWholeFile(dir + "/" + kDriverFile);
@@ -255,11 +255,11 @@ void SetTextStyle(int font, int direction, int size) {
   Enter();
   Graphics& g = G();
   if (font != kDefaultFont) {
-    const bool known = font == g.state.user_font_number && font != 0;
+    const bool known = font == g.state.user_font_number;
     if (known && !g.state.user_font_tried) {
       g.state.user_font_tried = true;
-      const std::string dir = g.state.resource_dir.empty() ? "." : g.state.resource_dir;
-      g.stroke_font = LoadStrokeFont(dir + "/" + kUserFontName + kStrokeFontExtension);
+      g.stroke_font =
+          LoadStrokeFont(g.state.resource_dir + "/" + kUserFontName + kStrokeFontExtension);
       g.state.user_font_loaded = g.stroke_font.has_value();
     }
     if (!known || !g.state.user_font_loaded) {

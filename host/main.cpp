@@ -80,7 +80,6 @@ int Run(const host::Options& options) {
   }
 
   int code = 0;
-  bool graphics_seen = false;
   try {
     app::RunProgram(resources);
   } catch (const host::ProcessExit& e) {
@@ -89,13 +88,13 @@ int Run(const host::Options& options) {
     std::cerr << "equipot: fatal error: " << e.what() << "\n";
     code = 3;
   }
-  graphics_seen = gfx::State().initialised || !gfx::State().init_failed;
+  const bool graphics_started = !gfx::State().init_failed;
   if (window) window->mouse().SetRecorder(nullptr);
   pointer::SetMouseVector(nullptr);
   gfx::SetDisplay(nullptr);
 
   // The last screen before graphics mode was left.
-  if (!options.screenshot.empty() && graphics_seen && code != 1) {
+  if (!options.screenshot.empty() && graphics_started) {
     if (!host::WritePng(options.screenshot, gfx::Screen())) {
       std::cerr << "equipot: cannot write " << options.screenshot << "\n";
       if (code == 0) code = 2;
