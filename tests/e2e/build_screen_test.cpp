@@ -9,7 +9,6 @@
 #include "field/charge_table.h"
 #include "field/construction.h"
 #include "gfx/graphics.h"
-#include "host/headless_display.h"
 #include "tests/e2e/run_program.h"
 
 namespace {
@@ -24,10 +23,7 @@ struct Build {
 
 // The demonstration charges built for target on their own, outside the program.
 Build BuildDemo(int16_t target) {
-  host::HeadlessDisplay display;
-  gfx::ResetGraphics();
-  gfx::SetDisplay(&display);
-  gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
+  const e2e::ScratchGraphics graphics;
   field::ResetChargeTable();
   field::ResetConstruction();
   field::LoadDemoCharges();
@@ -43,8 +39,6 @@ Build BuildDemo(int16_t target) {
       if (gfx::Screen().At(x, y) == gfx::kLightGreen) b.plotted.insert({x, y});
     }
   }
-  gfx::SetDisplay(nullptr);
-  gfx::ResetGraphics();
   return b;
 }
 

@@ -101,6 +101,17 @@ RunResult RunEquipot(const std::vector<std::string>& args,
   return r;
 }
 
+ScratchGraphics::ScratchGraphics() {
+  gfx::ResetGraphics();
+  gfx::SetDisplay(&display_);
+  gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
+}
+
+ScratchGraphics::~ScratchGraphics() {
+  gfx::SetDisplay(nullptr);
+  gfx::ResetGraphics();
+}
+
 std::string ScratchDir(const std::string& name) {
   const auto dir = std::filesystem::temp_directory_path() /
                    ("equipot-e2e-" + std::to_string(getpid()) + "-" + name);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/graphics.h"
+#include "host/headless_display.h"
 
 namespace e2e {
 
@@ -33,5 +34,18 @@ std::string WriteFile(const std::string& path, const std::string& text);
 // Replays script headless; returns the last screen.
 std::optional<gfx::Framebuffer> ReplayToScreen(const std::string& name, const std::string& script,
                                                RunResult* result = nullptr);
+
+// Our graphics layer, started on a headless display for as long as this
+// lives, to draw reference pictures in the test process itself.
+class ScratchGraphics {
+ public:
+  ScratchGraphics();
+  ~ScratchGraphics();
+  ScratchGraphics(const ScratchGraphics&) = delete;
+  ScratchGraphics& operator=(const ScratchGraphics&) = delete;
+
+ private:
+  host::HeadlessDisplay display_;
+};
 
 }  // namespace e2e

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "gfx/graphics.h"
-#include "host/headless_display.h"
 #include "host/png_file.h"
 #include "tests/e2e/run_program.h"
 
@@ -28,16 +27,10 @@ constexpr Bar kToolbar[] = {
 
 // The credits line as our own graphics layer draws it, on a scratch screen.
 gfx::Framebuffer CreditsAlone() {
-  host::HeadlessDisplay display;
-  gfx::ResetGraphics();
-  gfx::SetDisplay(&display);
-  gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
+  const e2e::ScratchGraphics graphics;
   gfx::SetColor(gfx::kLightGrey);
   gfx::OutTextXY(388, 460, kCredits);
-  gfx::Framebuffer fb = gfx::Screen();
-  gfx::SetDisplay(nullptr);
-  gfx::ResetGraphics();
-  return fb;
+  return gfx::Screen();
 }
 
 TEST(StartUp, FirstScreenIsTheWorkbench) {
