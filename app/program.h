@@ -1,6 +1,6 @@
 #pragma once
 // The program as the PC runs it: start-up, then the main loop until shutdown.
-// Never returns; ends by host::ExitProcess.
+// Never returns; ends by os::ExitProcess.
 
 #include <string>
 

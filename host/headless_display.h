@@ -1,15 +1,13 @@
 #pragma once
 // The display of a run without a window: the framebuffer is all there is.
 
-#include "gfx/graphics.h"
+#include "gfx/null_display.h"
 #include "host/signals.h"
 
 namespace host {
 
-class HeadlessDisplay : public gfx::Display {
+class HeadlessDisplay : public gfx::NullDisplay {
  public:
-  bool Open() override { return true; }
-  void Close() override {}
   void Refresh(const gfx::Framebuffer&) override { ExitIfSignalled(); }
 };
 

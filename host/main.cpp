@@ -16,13 +16,13 @@
 #include "host/headless_display.h"
 #include "host/options.h"
 #include "host/png_file.h"
-#include "host/process.h"
 #include "host/replay_script.h"
 #include "host/scripted_mouse.h"
 #include "host/sdl_window.h"
 #include "host/session_recorder.h"
 #include "host/shown_replay.h"
 #include "host/signals.h"
+#include "os/process.h"
 #include "pointer/int33.h"
 
 namespace {
@@ -43,7 +43,7 @@ int Run(const host::Options& options) {
     auto loaded = host::LoadReplayScript(options.replay);
     if (!loaded.script) {
       std::cerr << "equipot: " << loaded.error << "\n";
-      return 2;
+      return os::Code(os::ExitCode::kUsage);
     }
     script = std::move(loaded.script);
   }
@@ -52,7 +52,7 @@ int Run(const host::Options& options) {
     recorder = host::SessionRecorder::Create(options.record);
     if (!recorder) {
       std::cerr << "equipot: cannot write " << options.record << "\n";
-      return 2;
+      return os::Code(os::ExitCode::kUsage);
     }
   }
 
@@ -82,11 +82,11 @@ int Run(const host::Options& options) {
   int code = 0;
   try {
     app::RunProgram(resources);
-  } catch (const host::ProcessExit& e) {
+  } catch (const os::ProcessExit& e) {
     code = e.code;
   } catch (const field::FloatingPointOverflow& e) {
     std::cerr << "equipot: fatal error: " << e.what() << "\n";
-    code = 3;
+    code = os::Code(os::ExitCode::kFloatingPointOverflow);
   }
   const bool graphics_started = !gfx::State().init_failed;
   if (window) window->mouse().SetRecorder(nullptr);
@@ -97,7 +97,7 @@ int Run(const host::Options& options) {
   if (!options.screenshot.empty() && graphics_started) {
     if (!host::WritePng(options.screenshot, gfx::Screen())) {
       std::cerr << "equipot: cannot write " << options.screenshot << "\n";
-      if (code == 0) code = 2;
+      if (code == os::Code(os::ExitCode::kOk)) code = os::Code(os::ExitCode::kUsage);
     }
   }
   return code;
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   const host::ParsedOptions parsed = host::ParseOptions(args);
   if (!parsed.options) {
     std::cerr << "equipot: " << parsed.error << "\nTry 'equipot --help'.\n";
-    return 2;
+    return os::Code(os::ExitCode::kUsage);
   }
   if (parsed.options->help) {
     std::cout << host::HelpText();

@@ -4,15 +4,15 @@
 
 #include "gfx/graphics.h"
 #include "host/png_file.h"
-#include "host/process.h"
 #include "host/signals.h"
+#include "os/process.h"
 
 namespace host {
 
 void ScriptedMouse::BeforeFunction(int function) {
   ExitIfSignalled();
   if (function != 5 && function != 6) return;
-  if (next_ == script_.actions.size()) ExitProcess(0);
+  if (next_ == script_.actions.size()) os::ExitProcess(os::ExitCode::kOk);
   Take(script_.actions[next_++]);
 }
 
@@ -36,7 +36,7 @@ void ScriptedMouse::Take(const ReplayAction& action) {
       if (!WritePng(action.path, gfx::Screen())) {
         std::cerr << "equipot: " << script_.file_name << ":" << action.line << ": cannot write "
                   << action.path << "\n";
-        ExitProcess(2);
+        os::ExitProcess(os::ExitCode::kUsage);
       }
       return;
   }

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "host/process.h"
+#include "os/process.h"
 
 namespace host {
 
@@ -23,7 +23,7 @@ void InstallSignalHandlers() {
 }
 
 void ExitIfSignalled() {
-  if (g_signal != 0) ExitProcess(128 + g_signal);
+  if (g_signal != 0) os::ExitProcess(os::kSignalExitBase + g_signal);
 }
 
 }  // namespace host

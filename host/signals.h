@@ -6,7 +6,7 @@
 namespace host {
 
 void InstallSignalHandlers();
-// Ends the process (host::ExitProcess) when a signal has arrived.
+// Ends the process (os::ExitProcess) when a signal has arrived.
 void ExitIfSignalled();
 
 }  // namespace host

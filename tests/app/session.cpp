@@ -7,8 +7,8 @@
 
 #include "app/program.h"
 #include "app/workbench.h"
-#include "host/headless_display.h"
-#include "host/process.h"
+#include "gfx/null_display.h"
+#include "os/process.h"
 #include "pointer/int33.h"
 
 namespace apptest {
@@ -73,13 +73,13 @@ std::vector<int> Session::functions() const {
 Session RunSession(std::vector<Action> script, End end) {
   Session out;
   app::ResetProgramState();
-  host::HeadlessDisplay display;
+  gfx::NullDisplay display;
   gfx::SetDisplay(&display);
   TestMouse mouse(std::move(script), end, out);
   pointer::SetMouseVector(&mouse);
   try {
     app::RunProgram(EQUIPOT_RESOURCE_BUILD_DIR);
-  } catch (const host::ProcessExit& e) {
+  } catch (const os::ProcessExit& e) {
     out.outcome = Session::Outcome::kShutdown;
     out.exit_code = e.code;
   } catch (const ScriptUsedUp&) {
@@ -93,14 +93,14 @@ Session RunSession(std::vector<Action> script, End end) {
 
 void StartUpOnly() {
   app::ResetProgramState();
-  static host::HeadlessDisplay display;
+  static gfx::NullDisplay display;
   gfx::SetDisplay(&display);
   app::StartUp(EQUIPOT_RESOURCE_BUILD_DIR);
   gfx::SetDisplay(nullptr);
 }
 
 void BeginScratch() {
-  static host::HeadlessDisplay display;
+  static gfx::NullDisplay display;
   gfx::ResetGraphics();
   gfx::SetDisplay(&display);
   gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);

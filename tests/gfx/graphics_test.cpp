@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/headless_display.h"
-#include "host/process.h"
+#include "gfx/null_display.h"
+#include "os/process.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class GraphicsTest : public ::testing::Test {
     for (uint8_t p : Screen().pixels) n += p == colour;
     return n;
   }
-  host::HeadlessDisplay display_;
+  gfx::NullDisplay display_;
 };
 
 TEST_F(GraphicsTest, InitGraphClearsToBlackAndSetsDefaults) {
@@ -207,7 +207,7 @@ TEST(GraphicsFailure, EveryOperationAfterAFailedInitEndsTheProgram) {
     int code = -1;
     try {
       op.run();
-    } catch (const host::ProcessExit& e) {
+    } catch (const os::ProcessExit& e) {
       code = e.code;
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(),

@@ -12,7 +12,7 @@
 
 #include "gfx/graphics.h"
 #include "host/png_file.h"
-#include "host/process.h"
+#include "os/process.h"
 #include "pointer/int33.h"
 #include "pointer/mouse_services.h"
 #include "pointer/pointer_services.h"
@@ -48,7 +48,7 @@ std::pair<int, int> Position() {
 int ExitCodeOf(const std::function<void()>& call) {
   try {
     call();
-  } catch (const host::ProcessExit& e) {
+  } catch (const os::ProcessExit& e) {
     return e.code;
   }
   return -1;

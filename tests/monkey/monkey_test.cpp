@@ -14,10 +14,10 @@
 #include "app/program.h"
 #include "field/charge_table.h"
 #include "gfx/graphics.h"
-#include "host/headless_display.h"
-#include "host/process.h"
+#include "gfx/null_display.h"
 #include "host/replay_script.h"
 #include "host/scripted_mouse.h"
+#include "os/process.h"
 #include "pointer/int33.h"
 #include "tests/monkey/session_generator.h"
 
@@ -59,14 +59,14 @@ Outcome RunSession(const std::string& text) {
   EXPECT_TRUE(parsed.script) << parsed.error;
   if (!parsed.script) return {};
   CheckingMouse mouse(std::move(*parsed.script));
-  host::HeadlessDisplay display;
+  gfx::NullDisplay display;
   app::ResetProgramState();
   gfx::SetDisplay(&display);
   pointer::SetMouseVector(&mouse);
   Outcome o;
   try {
     app::RunProgram(EQUIPOT_RESOURCE_BUILD_DIR);
-  } catch (const host::ProcessExit& e) {
+  } catch (const os::ProcessExit& e) {
     o.exit_code = e.code;
   }
   pointer::SetMouseVector(nullptr);

@@ -1,9 +1,9 @@
 #pragma once
 // The text console of the PC.
 
-namespace host {
+namespace os {
 
 // Clears the text screen; does nothing unless standard output is a terminal.
 void ClearTextScreen();
 
-}  // namespace host
+}  // namespace os

@@ -1,10 +1,10 @@
-#include "host/console.h"
+#include "os/console.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
-namespace host {
+namespace os {
 
 void ClearTextScreen() {
   // Only a terminal has a text screen; a pipe or file gets nothing.
@@ -13,4 +13,4 @@ void ClearTextScreen() {
   std::fflush(stdout);
 }
 
-}  // namespace host
+}  // namespace os
