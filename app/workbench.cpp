@@ -1,11 +1,11 @@
 #include "app/workbench.h"
 
-#include "app/decimal_text.h"
+#include "app/charge_glyph.h"
 #include "app/dialog_support.h"
 #include "field/charge_table.h"
 #include "gfx/graphics.h"
-#include "host/console.h"
-#include "host/process.h"
+#include "os/console.h"
+#include "os/process.h"
 
 namespace app {
 
@@ -70,26 +70,16 @@ void RedrawWorkbench(Charges charges) {
   }
 }
 
-void DrawChargeGlyph(int16_t value, int16_t x, int16_t y) {
-  gfx::SetColor(gfx::kLightCyan);
-  gfx::Circle(x, y, kGlyphRadius);
-  gfx::SetFillStyle(gfx::kSolidFill, value >= 0 ? gfx::kLightMagenta : gfx::kLightBlue);
-  // Stops at any light cyan already there: another glyph's ring or label.
-  gfx::FloodFill(x, y, gfx::kLightCyan);
-  // In the light cyan of the ring.
-  gfx::OutTextXY(x, static_cast<int16_t>(y - kLabelRise), DecimalText(value).view());
-}
-
 void StartUp(const std::string& resource_dir) {
   field::ResetChargeTable();
-  host::ClearTextScreen();
+  os::ClearTextScreen();
   gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, resource_dir);
   RedrawWorkbench(Charges::kNone);
 }
 
 void Shutdown() {
   gfx::CloseGraph();
-  host::ExitProcess(0);
+  os::ExitProcess(os::ExitCode::kOk);
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/charge_glyph.h"
 #include "app/cp866_text.h"
 #include "app/layout.h"
 
@@ -63,8 +64,6 @@ constexpr const ToolbarButton& Button(ToolbarCommand command) {
 inline constexpr Box kField{20, 40, 620, 400};
 inline constexpr Box kStatusStrip{0, 400, 640, 480};
 inline constexpr Point kCreditsAt{388, 460};
-inline constexpr int16_t kGlyphRadius = 5;
-inline constexpr int16_t kLabelRise = 15;  // the value label stands this far above the centre
 
 // Which charges a repaint draws.
 enum class Charges {
@@ -78,7 +77,6 @@ enum class Charges {
 extern int CaptionFont;
 
 void RedrawWorkbench(Charges charges);
-void DrawChargeGlyph(int16_t value, int16_t x, int16_t y);
 
 // Start-up up to the main loop: charge table reset, text screen cleared,
 // graphics entered and the workbench painted without charges.

@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "gfx/bitmap_font.h"
 #include "gfx/driver_file.h"
 #include "gfx/stroke_font.h"
-#include "host/process.h"
+#include "os/process.h"
 
 namespace gfx {
 
@@ -62,7 +63,7 @@ void Enter() {
   if (!g.state.initialised) {
     std::fputs("BGI Error: Graphics not initialized (use InitGraph)\n", stdout);
     std::fflush(stdout);
-    host::ExitProcess(1);
+    os::ExitProcess(os::ExitCode::kGraphicsFailed);
   }
   if (++g.ops_since_refresh >= kRefreshEvery) {
     g.ops_since_refresh = 0;
@@ -107,6 +108,18 @@ void ResetGraphics() {
   G() = Graphics{};
   G().display = display;
 }
+
+struct OffscreenDrawing::Saved {
+  Graphics graphics;
+};
+
+OffscreenDrawing::OffscreenDrawing() : saved_(std::make_unique<Saved>()) {
+  saved_->graphics = std::move(G());
+  G() = Graphics{};
+  G().state.initialised = true;
+}
+
+OffscreenDrawing::~OffscreenDrawing() { G() = std::move(saved_->graphics); }
 
 void InitGraph(int driver, int mode, const std::string& resource_dir) {
   Graphics& g = G();
@@ -183,14 +196,15 @@ void Rectangle(int x1, int y1, int x2, int y2) {
   RasterLine(x1, y2, x1, y1, c);
 }
 
-std::vector<std::pair<int, int>> CircleOffsets(int radius) {
+void Circle(int cx, int cy, int radius) {
+  Enter();
+  const int c = G().state.colour;
   // Midpoint circle: an 8-connected ring, which a 4-connected fill cannot cross.
-  std::vector<std::pair<int, int>> ring;
   int x = radius, y = 0, err = 1 - radius;
   while (x >= y) {
     for (auto [px, py] :
          {std::pair{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}}) {
-      ring.emplace_back(px, py);
+      Plot(cx + px, cy + py, c);
     }
     ++y;
     if (err < 0) {
@@ -200,13 +214,6 @@ std::vector<std::pair<int, int>> CircleOffsets(int radius) {
       err += 2 * (y - x) + 1;
     }
   }
-  return ring;
-}
-
-void Circle(int cx, int cy, int radius) {
-  Enter();
-  const int c = G().state.colour;
-  for (const auto& [dx, dy] : CircleOffsets(radius)) Plot(cx + dx, cy + dy, c);
 }
 
 void FloodFill(int x, int y, int border) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -91,6 +92,21 @@ GraphicsState& State();
 // Back to the state before InitGraph (for tests and a fresh run).
 void ResetGraphics();
 
+// A picture drawn apart from the program's screen: while one lives, drawing
+// goes to a fresh black screen with fresh state (initialised, no display, no
+// fonts); the program's graphics come back when it ends. For the icons.
+class OffscreenDrawing {
+ public:
+  OffscreenDrawing();
+  ~OffscreenDrawing();
+  OffscreenDrawing(const OffscreenDrawing&) = delete;
+  OffscreenDrawing& operator=(const OffscreenDrawing&) = delete;
+
+ private:
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
+};
+
 void InitGraph(int driver, int mode, const std::string& resource_dir);
 void CloseGraph();
 void SetColor(int colour);
@@ -99,9 +115,6 @@ void Bar(int x1, int y1, int x2, int y2);
 void Line(int x1, int y1, int x2, int y2);
 void Rectangle(int x1, int y1, int x2, int y2);
 void Circle(int x, int y, int radius);
-// The offsets from the centre that Circle plots, for pictures of a glyph
-// made outside the framebuffer (the window's icon).
-std::vector<std::pair<int, int>> CircleOffsets(int radius);
 void FloodFill(int x, int y, int border);
 void PutPixel(int x, int y, int colour);
 int InstallUserFont(std::string_view name);

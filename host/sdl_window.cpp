@@ -8,11 +8,12 @@
 #include <ctime>
 #include <string_view>
 
+#include "app/charge_glyph.h"
 #include "host/picture_file.h"
 #include "host/png_file.h"
-#include "host/process.h"
 #include "host/session_recorder.h"
 #include "host/signals.h"
+#include "os/process.h"
 
 namespace host {
 
@@ -55,33 +56,18 @@ bool ToButton(Uint8 sdl_button, Button& out) {
   }
 }
 
-// The window's icon: the charge glyph, a light cyan ring filled light magenta.
+// The window's icon: the workbench's glyph of a positive charge.
 void SetGlyphIcon(SDL_Window* window) {
-  constexpr int kRadius = 5, kCell = 2 * kRadius + 1, kZoom = 3;
-  enum : uint8_t { kClear, kRing, kInside };
-  std::array<uint8_t, kCell * kCell> glyph{};
-  for (const auto& [dx, dy] : gfx::CircleOffsets(kRadius)) {
-    glyph[(dy + kRadius) * kCell + dx + kRadius] = kRing;
-  }
-  for (int row = 0; row < kCell; ++row) {  // the ring is convex: fill between its ends
-    int first = kCell, last = -1;
-    for (int col = 0; col < kCell; ++col) {
-      if (glyph[row * kCell + col] == kRing) first = std::min(first, col), last = col;
-    }
-    for (int col = first + 1; col < last; ++col) {
-      if (glyph[row * kCell + col] == kClear) glyph[row * kCell + col] = kInside;
-    }
-  }
-  SDL_Surface* icon =
-      SDL_CreateRGBSurfaceWithFormat(0, kCell * kZoom, kCell * kZoom, 32, SDL_PIXELFORMAT_ARGB8888);
+  constexpr int kZoom = 3;
+  const app::GlyphPicture glyph = app::ChargeGlyphPicture(app::kIconChargeValue);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, glyph.width * kZoom, glyph.height * kZoom,
+                                                     32, SDL_PIXELFORMAT_ARGB8888);
   if (!icon) return;
   for (int y = 0; y < icon->h; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
     for (int x = 0; x < icon->w; ++x) {
-      const uint8_t g = glyph[(y / kZoom) * kCell + x / kZoom];
-      row[x] = g == kRing     ? Argb(gfx::kVgaPalette[gfx::kLightCyan])
-               : g == kInside ? Argb(gfx::kVgaPalette[gfx::kLightMagenta])
-                              : 0u;
+      const uint8_t colour = glyph.At(x / kZoom, y / kZoom);
+      row[x] = colour == gfx::kBlack ? 0u : Argb(gfx::kVgaPalette[colour]);
     }
   }
   SDL_SetWindowIcon(window, icon);
@@ -248,11 +234,11 @@ void SdlWindow::WaitForEvent(int ms) {
 void SdlWindow::HandleOtherEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      ExitProcess(0);
+      os::ExitProcess(os::ExitCode::kOk);
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          ExitProcess(0);
+          os::ExitProcess(os::ExitCode::kOk);
         case SDL_WINDOWEVENT_ENTER:
           pointer_in_window_ = true;
           break;

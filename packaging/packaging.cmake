@@ -11,7 +11,7 @@ set(EQUIPOT_ICON_SIZES 16 32 48 64 128 256)
 # The icon is the glyph of a positive charge, as the workbench draws it.
 add_executable(make_icon ${PROJECT_SOURCE_DIR}/tools/make_icon.cpp)
 target_include_directories(make_icon PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(make_icon PRIVATE equipot_host_core PNG::PNG)
+target_link_libraries(make_icon PRIVATE equipot_app PNG::PNG)
 
 set(icon_files)
 foreach(size IN LISTS EQUIPOT_ICON_SIZES)
@@ -19,8 +19,8 @@ foreach(size IN LISTS EQUIPOT_ICON_SIZES)
 endforeach()
 add_custom_command(
   OUTPUT ${icon_files}
-  COMMAND make_icon ${EQUIPOT_RESOURCE_BUILD_DIR} ${packaging_out}/icons ${EQUIPOT_ICON_SIZES}
-  DEPENDS make_icon ${EQUIPOT_RESOURCE_BUILD_DIR}/vga.drv ${EQUIPOT_RESOURCE_BUILD_DIR}/font8x8.fnt
+  COMMAND make_icon ${packaging_out}/icons ${EQUIPOT_ICON_SIZES}
+  DEPENDS make_icon
   COMMENT "Drawing the icons")
 
 # The page carries the project's version; gzip's header gets no time stamp,

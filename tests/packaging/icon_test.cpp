@@ -14,7 +14,7 @@
 
 #include "app/workbench.h"
 #include "gfx/graphics.h"
-#include "host/headless_display.h"
+#include "gfx/null_display.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ std::optional<Image> ReadRgbaPng(const std::string& path) {
 // A charge glyph as the workbench repaint draws it, cut out around its
 // centre (its value label stands above the cut).
 std::array<uint8_t, kGlyphSide * kGlyphSide> WorkbenchGlyph() {
-  host::HeadlessDisplay display;
+  gfx::NullDisplay display;
   gfx::ResetGraphics();
   gfx::SetDisplay(&display);
   gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
