@@ -3,6 +3,7 @@
 // the program and turns its ending into the process's exit code.
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -10,18 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "app/charge_glyph.h"
 #include "app/program.h"
 #include "field/real6.h"
 #include "gfx/graphics.h"
+#include "gfx/null_display.h"
 #include "host/headless_display.h"
 #include "host/options.h"
+#include "host/picture_file.h"
 #include "host/png_file.h"
 #include "host/replay_script.h"
 #include "host/scripted_mouse.h"
-#include "host/sdl_window.h"
 #include "host/session_recorder.h"
 #include "host/shown_replay.h"
 #include "host/signals.h"
+#include "host/window.h"
 #include "os/process.h"
 #include "pointer/int33.h"
 
@@ -32,6 +36,24 @@ std::string ExecutableDir() {
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::string() : exe.parent_path().string();
 }
+
+// F12 in the window: the screen as a picture in the pictures directory.
+host::PictureOutcome SavePicture() {
+  const char* home = std::getenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string dir = host::PicturesDirectory(home ? home : "", config ? config : "");
+  std::error_code ec;
+  const std::string path =
+      std::filesystem::absolute(host::NewPictureName(dir, std::time(nullptr)), ec).string();
+  if (host::WritePng(path, gfx::Screen())) return {true, path};
+  return {false, "cannot write " + path};
+}
+
+// A window that could not be had: graphics cannot be started.
+class NoWindow : public gfx::NullDisplay {
+ public:
+  bool Open() override { return false; }
+};
 
 int Run(const host::Options& options) {
   const char* env = std::getenv("EQUIPOT_RESOURCES");
@@ -57,16 +79,26 @@ int Run(const host::Options& options) {
   }
 
   host::HeadlessDisplay headless;
-  std::unique_ptr<host::SdlWindow> window;
+  NoWindow no_window;
+  std::unique_ptr<host::Window> window;
   std::unique_ptr<host::ScriptedMouse> scripted;
   if (!script || options.show) {
-    window =
-        std::make_unique<host::SdlWindow>(host::WindowSettings{options.scale, options.fullscreen});
-    gfx::SetDisplay(window.get());
+    host::WindowRequest request;
+    request.scale = options.scale;
+    request.fullscreen = options.fullscreen;
+    request.screen = &gfx::Screen();
+    request.palette = gfx::kVgaPalette;
+    request.icon = app::ChargeGlyphPicture(app::kIconChargeValue);
+    request.exit_if_signalled = host::ExitIfSignalled;
+    request.save_picture = SavePicture;
+    host::LoadedWindow loaded = host::LoadWindow(request, ExecutableDir());
+    window = std::move(loaded.window);
+    if (!window) std::cerr << "equipot: graphics could not be started: " << loaded.error << "\n";
+    gfx::SetDisplay(window ? static_cast<gfx::Display*>(window.get()) : &no_window);
   } else {
     gfx::SetDisplay(&headless);
   }
-  if (script && options.show) {
+  if (script && options.show && window) {
     scripted = std::make_unique<host::ShownReplay>(std::move(*script), *window, options.pace_ms);
     window->ShowPointerOf(scripted.get());
   } else if (script) {
@@ -74,8 +106,8 @@ int Run(const host::Options& options) {
   }
   if (scripted) {
     pointer::SetMouseVector(scripted.get());
-  } else {
-    window->mouse().SetRecorder(recorder.get());
+  } else if (window) {
+    window->SetRecorder(recorder.get());
     pointer::SetMouseVector(&window->mouse());
   }
 
@@ -89,7 +121,7 @@ int Run(const host::Options& options) {
     code = os::Code(os::ExitCode::kFloatingPointOverflow);
   }
   const bool graphics_started = !gfx::State().init_failed;
-  if (window) window->mouse().SetRecorder(nullptr);
+  if (window) window->SetRecorder(nullptr);
   pointer::SetMouseVector(nullptr);
   gfx::SetDisplay(nullptr);
 

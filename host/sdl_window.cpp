@@ -8,11 +8,7 @@
 #include <ctime>
 #include <string_view>
 
-#include "app/charge_glyph.h"
-#include "host/picture_file.h"
-#include "host/png_file.h"
 #include "host/session_recorder.h"
-#include "host/signals.h"
 #include "os/process.h"
 
 namespace host {
@@ -57,9 +53,10 @@ bool ToButton(Uint8 sdl_button, Button& out) {
 }
 
 // The window's icon: the workbench's glyph of a positive charge.
-void SetGlyphIcon(SDL_Window* window) {
+void SetGlyphIcon(SDL_Window* window, const app::GlyphPicture& glyph,
+                  const std::array<gfx::Rgb, 16>& palette) {
   constexpr int kZoom = 3;
-  const app::GlyphPicture glyph = app::ChargeGlyphPicture(app::kIconChargeValue);
+  if (glyph.width == 0) return;
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, glyph.width * kZoom, glyph.height * kZoom,
                                                      32, SDL_PIXELFORMAT_ARGB8888);
   if (!icon) return;
@@ -67,7 +64,7 @@ void SetGlyphIcon(SDL_Window* window) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
     for (int x = 0; x < icon->w; ++x) {
       const uint8_t colour = glyph.At(x / kZoom, y / kZoom);
-      row[x] = colour == gfx::kBlack ? 0u : Argb(gfx::kVgaPalette[colour]);
+      row[x] = colour == gfx::kBlack ? 0u : Argb(palette[colour & 15]);
     }
   }
   SDL_SetWindowIcon(window, icon);
@@ -138,7 +135,7 @@ bool SdlMouse::TakeOneAction() {
   return true;
 }
 
-SdlWindow::SdlWindow(WindowSettings settings) : settings_(settings), mouse_(*this) {}
+SdlWindow::SdlWindow(const WindowRequest& request) : request_(request), mouse_(*this) {}
 
 SdlWindow::~SdlWindow() {
   Close();
@@ -162,18 +159,18 @@ bool SdlWindow::Open() {
       std::string_view(driver) == "evdev") {
     return false;
   }
-  int scale = settings_.scale;
+  int scale = request_.scale;
   if (scale <= 0) {
     SDL_Rect usable{0, 0, gfx::kScreenWidth, gfx::kScreenHeight};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 640, 480};
     scale = std::max(1, std::min(usable.w / gfx::kScreenWidth, usable.h / gfx::kScreenHeight));
   }
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
-  if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (request_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("equipot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              gfx::kScreenWidth * scale, gfx::kScreenHeight * scale, flags);
   if (!window_) return false;
-  SetGlyphIcon(window_);
+  SetGlyphIcon(window_, request_.icon, request_.palette);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
@@ -212,7 +209,7 @@ void SdlWindow::Refresh(const gfx::Framebuffer&) {
 }
 
 void SdlWindow::Service() {
-  ExitIfSignalled();
+  request_.exit_if_signalled();
   if (!window_) return;
   SDL_PumpEvents();
   SDL_Event e;
@@ -264,16 +261,17 @@ void SdlWindow::HandleOtherEvent(const SDL_Event& e) {
 }
 
 void SdlWindow::SavePicture() {
-  const char* home = std::getenv("HOME");
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string dir = PicturesDirectory(home ? home : "", config ? config : "");
-  const std::string path = NewPictureName(dir, std::time(nullptr));
-  if (WritePng(path, gfx::Screen())) {
-    std::printf("equipot: screen saved to %s\n", path.c_str());
+  const PictureOutcome outcome = request_.save_picture();
+  if (outcome.saved) {
+    std::printf("equipot: screen saved to %s\n", outcome.text.c_str());
+    std::fflush(stdout);
   } else {
-    std::printf("equipot: cannot write %s\n", path.c_str());
+    std::fprintf(stderr, "equipot: %s\n", outcome.text.c_str());
   }
-  std::fflush(stdout);
+}
+
+void SdlWindow::SetTitle(const std::string& title) {
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void SdlWindow::ToggleFullscreen() {
@@ -294,7 +292,7 @@ void SdlWindow::PresentIfDue(bool force) {
   if (!window_) return;
   const uint32_t now = SDL_GetTicks();
   if (!force && now - last_present_ms_ < kFrameMs) return;
-  const gfx::Framebuffer& screen = gfx::Screen();
+  const gfx::Framebuffer& screen = *request_.screen;
   const DriverState& m = shown_driver_->state();
   const bool pointer =
       shown_driver_->PointerVisible() && (pointer_in_window_ || shown_driver_ != &mouse_);
@@ -309,7 +307,7 @@ void SdlWindow::PresentIfDue(bool force) {
   shown_y_ = m.y;
   last_present_ms_ = now;
 
-  for (size_t i = 0; i < rgb_.size(); ++i) rgb_[i] = Argb(gfx::kVgaPalette[screen.pixels[i] & 15]);
+  for (size_t i = 0; i < rgb_.size(); ++i) rgb_[i] = Argb(request_.palette[screen.pixels[i] & 15]);
   // The pointer is drawn over the picture, never into the framebuffer.
   if (pointer) {
     for (int row = 0; row < static_cast<int>(kArrow.size()); ++row) {

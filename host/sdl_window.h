@@ -9,6 +9,7 @@
 
 #include "gfx/graphics.h"
 #include "host/mouse_driver.h"
+#include "host/window.h"
 
 namespace host {
 
@@ -39,14 +40,9 @@ class SdlMouse : public MouseDriver {
   SessionRecorder* recorder_ = nullptr;
 };
 
-struct WindowSettings {
-  int scale = 0;  // 0: the largest that fits the screen
-  bool fullscreen = false;
-};
-
-class SdlWindow : public gfx::Display {
+class SdlWindow : public Window {
  public:
-  explicit SdlWindow(WindowSettings settings);
+  explicit SdlWindow(const WindowRequest& request);
   ~SdlWindow() override;
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
@@ -55,16 +51,14 @@ class SdlWindow : public gfx::Display {
   void Close() override;
   void Refresh(const gfx::Framebuffer& screen) override;
 
-  SdlMouse& mouse() { return mouse_; }
-  // The driver whose pointer the window draws (the real mouse unless a
-  // script is being shown); the real mouse's events are then dropped.
-  void ShowPointerOf(const MouseDriver* driver) { shown_driver_ = driver; }
+  MouseDriver& mouse() override { return mouse_; }
+  void SetRecorder(SessionRecorder* recorder) override { mouse_.SetRecorder(recorder); }
+  void ShowPointerOf(const MouseDriver* driver) override { shown_driver_ = driver; }
+  void Service() override;
+  void WaitForEvent(int ms) override;
+  void SetTitle(const std::string& title) override;
 
-  // Handles the events that are not the mouse's (closing, exposure, keys)
-  // and shows the screen when a frame is due. Mouse events stay queued.
-  void Service();
-  // Waits up to ms for any event.
-  void WaitForEvent(int ms);
+  bool TakeMouseAction() { return mouse_.TakeOneAction(); }
   // Moves the real pointer onto screen pixel (x, y).
   void WarpPointer(int x, int y);
 
@@ -74,7 +68,7 @@ class SdlWindow : public gfx::Display {
   void ToggleFullscreen();
   void SavePicture();
 
-  WindowSettings settings_;
+  WindowRequest request_;
   SdlMouse mouse_;
   const MouseDriver* shown_driver_ = &mouse_;
   SDL_Window* window_ = nullptr;

@@ -1,6 +1,6 @@
 #include "host/shown_replay.h"
 
-#include <SDL.h>
+#include <chrono>
 
 namespace host {
 
@@ -8,9 +8,11 @@ void ShownReplay::BeforeFunction(int function) {
   window_.Service();
   if (function == 5 || function == 6) {
     // The pause before each action, with the window kept alive.
-    const uint32_t until = SDL_GetTicks() + static_cast<uint32_t>(pace_ms_);
-    for (uint32_t now = SDL_GetTicks(); now < until; now = SDL_GetTicks()) {
-      window_.WaitForEvent(static_cast<int>(until - now));
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::milliseconds(pace_ms_);
+    for (auto now = Clock::now(); now < until; now = Clock::now()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+      window_.WaitForEvent(static_cast<int>(left.count()));
       window_.Service();
     }
   }

@@ -80,8 +80,10 @@ done
 for path in "${expected[@]}"; do
   awk '{print $6}' "$work/contents" | grep -qxF "$path" || fail "the package lacks $path"
 done
-outside=$(awk '{print $6}' "$work/contents" | grep -vE '^\./(usr/?)?$|^\./usr/(bin|share)/' || true)
-[ -z "$outside" ] || fail "files outside /usr/bin and /usr/share: $outside"
+awk '{print $6}' "$work/contents" | grep -qE '^\./usr/lib/(.*/)?equipot/equipot-window\.so$' ||
+  fail "the package lacks the window module usr/lib/.../equipot/equipot-window.so"
+outside=$(awk '{print $6}' "$work/contents" | grep -vE '^\./(usr/?)?$|^\./usr/(bin|share|lib)/' || true)
+[ -z "$outside" ] || fail "files outside /usr/bin, /usr/lib and /usr/share: $outside"
 
 # The start-up screen as the build tree's binary paints it.
 : >"$work/empty.txt"

@@ -4,6 +4,10 @@
 //   x11_window_tool close ID              asks it to close (WM_DELETE_WINDOW)
 //   x11_window_tool shot ID SCALE OUT.png grabs it, scales back by SCALE and
 //                                         writes the screen as an indexed PNG
+//   x11_window_tool wait NAME SCALE EXPECTED.png [X Y]
+//                                         returns once the window titled NAME
+//                                         shows EXPECTED (the 16x16 pointer box
+//                                         at X, Y not compared); 1 after 10 s
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -11,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gfx/graphics.h"
@@ -48,15 +54,17 @@ int Close(Display* d, Window w) {
   return 0;
 }
 
-int Shot(Display* d, Window w, int scale, const char* out) {
+// The window's picture scaled back to the screen; nullopt (and a line on
+// stderr when loud) when it is not a picture of VGA colours at that scale.
+std::optional<gfx::Framebuffer> Grab(Display* d, Window w, int scale, bool loud) {
   XWindowAttributes a;
-  if (!XGetWindowAttributes(d, w, &a)) return 1;
+  if (!XGetWindowAttributes(d, w, &a)) return std::nullopt;
   if (a.width < gfx::kScreenWidth * scale || a.height < gfx::kScreenHeight * scale) {
-    std::fprintf(stderr, "window is %dx%d, not %dx scale\n", a.width, a.height, scale);
-    return 1;
+    if (loud) std::fprintf(stderr, "window is %dx%d, not %dx scale\n", a.width, a.height, scale);
+    return std::nullopt;
   }
   XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-  if (!img) return 1;
+  if (!img) return std::nullopt;
   // The picture is centred in the window (letterboxing).
   const int ox = (a.width - gfx::kScreenWidth * scale) / 2;
   const int oy = (a.height - gfx::kScreenHeight * scale) / 2;
@@ -73,7 +81,9 @@ int Shot(Display* d, Window w, int scale, const char* out) {
         if (v.r == r && v.g == g && v.b == b) idx = c;
       }
       if (idx < 0) {
-        std::fprintf(stderr, "pixel (%d,%d) is #%02x%02x%02x, no VGA colour\n", x, y, r, g, b);
+        if (loud) {
+          std::fprintf(stderr, "pixel (%d,%d) is #%02x%02x%02x, no VGA colour\n", x, y, r, g, b);
+        }
         status = 1;
         break;
       }
@@ -81,15 +91,53 @@ int Shot(Display* d, Window w, int scale, const char* out) {
     }
   }
   XDestroyImage(img);
-  if (status) return status;
-  return host::WritePng(out, fb) ? 0 : 1;
+  if (status) return std::nullopt;
+  return fb;
+}
+
+int Shot(Display* d, Window w, int scale, const char* out) {
+  const auto fb = Grab(d, w, scale, true);
+  return fb && host::WritePng(out, *fb) ? 0 : 1;
+}
+
+int WaitShown(Display* d, const char* name, int scale, const char* expected_png, int ix, int iy) {
+  const auto expected = host::ReadPng(expected_png);
+  if (!expected) {
+    std::fprintf(stderr, "cannot read %s\n", expected_png);
+    return 2;
+  }
+  const auto ignored = [&](int x, int y) {
+    return x >= ix && x < ix + 16 && y >= iy && y < iy + 16;
+  };
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    const Window w = FindByName(d, DefaultRootWindow(d), name);
+    if (const auto fb = w ? Grab(d, w, scale, false) : std::nullopt) {
+      bool same = true;
+      for (int y = 0; y < gfx::kScreenHeight && same; ++y) {
+        for (int x = 0; x < gfx::kScreenWidth && same; ++x) {
+          same = ignored(x, y) || fb->At(x, y) == expected->At(x, y);
+        }
+      }
+      if (same) return 0;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec - start.tv_sec > 10) return 1;
+    const timespec pause{0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s find NAME | close ID | shot ID SCALE OUT.png\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s find NAME | close ID | shot ID SCALE OUT.png"
+                 " | wait NAME SCALE EXPECTED.png [X Y]\n",
+                 argv[0]);
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -108,6 +156,9 @@ int main(int argc, char** argv) {
   } else if (cmd == "shot" && argc == 5) {
     rc = Shot(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]),
               argv[4]);
+  } else if (cmd == "wait" && (argc == 5 || argc == 7)) {
+    rc = WaitShown(d, argv[2], std::atoi(argv[3]), argv[4], argc == 7 ? std::atoi(argv[5]) : -99,
+                   argc == 7 ? std::atoi(argv[6]) : -99);
   }
   XCloseDisplay(d);
   return rc;
