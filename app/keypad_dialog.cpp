@@ -1,54 +1,55 @@
 #include "app/keypad_dialog.h"
 
+#include "app/app_state.h"
 #include "app/decimal_text.h"
 #include "app/dialog_support.h"
-#include "field/charge_table.h"
-#include "field/construction.h"
+#include "field/field_state.h"
 #include "gfx/graphics.h"
 #include "pointer/mouse_services.h"
 #include "pointer/pointer_services.h"
 
 namespace app {
 
-int16_t EntryValue = 0;
-int16_t DigitCount = 0;
+namespace {
 
-const KeypadVariant kChargeVariant{
-    &EntryValue, kChargePrompt.view(), {250, 430}, gfx::kLightGrey, 3, true};
+int16_t& EntryValue() { return State().EntryValue; }
+int16_t& TargetPotential() { return field::State().TargetPotential; }
+
+}  // namespace
+
+const KeypadVariant kChargeVariant{EntryValue, kChargePrompt.view(), {250, 430}, gfx::kLightGrey, 3,
+                                   true};
 // Its prompt takes the panel's dark grey, not light grey.
 const KeypadVariant kPotentialVariant{
-    &field::TargetPotential, kPotentialPrompt.view(), {230, 430}, gfx::kDarkGrey, 4, false};
+    TargetPotential, kPotentialPrompt.view(), {230, 430}, gfx::kDarkGrey, 4, false};
 
 namespace {
 
 constexpr int kInk = gfx::kDarkGrey;
 
 void DrawPanel(const KeypadVariant& v) {
-  // 1.
+  // Three frames, outermost first.
   FillBar(kKeypadOuterFrame, gfx::kLightBlue);
   FillBar(kKeypadMiddleFrame, gfx::kDarkGrey);
   FillBar(kKeypadPanel, gfx::kLightGrey);
-  // 2.
   gfx::SetColor(kInk);
   Outline(kReadoutOutline);
   Outline(kClearBox);
   gfx::OutTextXY(kClearLabelAt.x, kClearLabelAt.y, kClearLabel.view());
-  // 3. In the status strip.
+  // The prompt, in the status strip.
   gfx::SetColor(v.prompt_colour);
   gfx::OutTextXY(v.prompt_at.x, v.prompt_at.y, v.prompt);
   gfx::SetColor(kInk);
-  // 4.
-  gfx::OutTextXY(kValueAt.x, kValueAt.y, DecimalText(*v.value).view());
-  // 5. Boxes row by row.
+  gfx::OutTextXY(kValueAt.x, kValueAt.y, DecimalText(v.value()).view());
+  // Boxes row by row, labels column by column.
   for (const Key& k : kKeys) Outline(k.box);
-  // 6. Labels column by column.
   for (int column = 0; column < kKeyColumns; ++column) {
     for (int row = 0; row < kKeyRows; ++row) {
       const Key& k = kKeys[row * kKeyColumns + column];
       gfx::OutTextXY(k.label_at.x, k.label_at.y, k.label);
     }
   }
-  // 7. The blank box's label is the empty text.
+  // The blank box's label is the empty text.
   Outline(kBlankBox);
   Outline(kOkBox);
   gfx::OutTextXY(kBlankLabelAt.x, kBlankLabelAt.y, "");
@@ -56,21 +57,22 @@ void DrawPanel(const KeypadVariant& v) {
 }
 
 void ApplyKey(const Key& key, const KeypadVariant& v) {
-  int16_t& value = *v.value;
+  int16_t& value = v.value();
+  int16_t& digits = State().DigitCount;
   // The magnitude stays below 10^(limit - 1) after a clear, so the 16-bit
   // products never overflow.
   switch (key.action) {
     case KeyAction::kDigit:
-      if (DigitCount < v.digit_limit) {
+      if (digits < v.digit_limit) {
         value = static_cast<int16_t>(10 * value + key.digit);
-        ++DigitCount;
+        ++digits;
       }
       break;
     case KeyAction::kZero:
       // Leading zeros after a clear use up no position.
-      if (DigitCount < v.digit_limit) {
+      if (digits < v.digit_limit) {
         value = static_cast<int16_t>(10 * value);
-        if (DigitCount > 1) ++DigitCount;
+        if (digits > 1) ++digits;
       }
       break;
     case KeyAction::kNegative:
@@ -91,8 +93,8 @@ bool ApplyClick(Point at, const KeypadVariant& v) {
     }
   }
   if (StrictlyInside(kClearHit, at.x, at.y)) {
-    *v.value = 0;
-    DigitCount = 1;
+    v.value() = 0;
+    State().DigitCount = 1;
     return false;
   }
   return StrictlyInside(kOkHit, at.x, at.y);
@@ -102,26 +104,27 @@ bool ApplyClick(Point at, const KeypadVariant& v) {
 
 void KeypadDialog(const KeypadVariant& v) {
   DrawPanel(v);
-  int16_t shown = *v.value;
-  // 8. Same three calls in both variants; set B's show leaves set A's flag alone.
+  int16_t shown = v.value();
+  // Same three calls in both variants; set B's show leaves set A's flag alone.
   const Box& w = kKeypadPointerWindow;
   pointer::MouseSetWindow(w.x1, w.y1, w.x2, w.y2);
   pointer::PointerShow();
   pointer::MouseSetPosition(kKeypadPointerStart.x, kKeypadPointerStart.y);
-  // 9. Digits do nothing until the first clear.
-  DigitCount = v.digit_limit;
+  // Digits do nothing until the first clear.
+  State().DigitCount = v.digit_limit;
   bool done = false;
 
   while (!done) {
     const Click click = PollClick();
     if (click.status == kLeftAlone) done = ApplyClick(click.press, v);
-    if (*v.value != shown) {
+    if (v.value() != shown) {
       FillBar(kReadoutInterior, gfx::kLightGrey);
-      gfx::OutTextXY(kValueAt.x, kValueAt.y, DecimalText(*v.value).view());
-      shown = *v.value;
+      gfx::OutTextXY(kValueAt.x, kValueAt.y, DecimalText(v.value()).view());
+      shown = v.value();
     }
   }
-  if (v.stores_pending_charge) field::ChargeTable.value[field::NextSlot] = *v.value;
+  if (v.stores_pending_charge)
+    field::State().ChargeTable.value[static_cast<std::size_t>(field::State().NextSlot)] = v.value();
 }
 
 }  // namespace app

@@ -12,13 +12,8 @@
 
 namespace app {
 
-// The value under edit in the charge variant; the caller sets it to 30.
-extern int16_t EntryValue;
-// Digit positions used; a digit key acts only while it is below the limit.
-extern int16_t DigitCount;
-
 struct KeypadVariant {
-  int16_t* value;  // edited in place: EntryValue or field::TargetPotential
+  int16_t& (*value)();  // the value edited in place: EntryValue or TargetPotential
   std::string_view prompt;
   Point prompt_at;
   uint8_t prompt_colour;

@@ -1,8 +1,10 @@
 #include "app/main_loop.h"
 
+#include "app/app_state.h"
 #include "app/decimal_text.h"
 #include "app/dialog_support.h"
 #include "app/keypad_dialog.h"
+#include "app/screen_canvas.h"
 #include "app/task_dialog.h"
 #include "app/workbench.h"
 #include "field/charge_table.h"
@@ -13,15 +15,10 @@
 
 namespace app {
 
-uint8_t ButtonStatus = 0;
-Point ClickPosition{0, 0};
-
 namespace {
 
 constexpr uint8_t kLeftButton = 0;
-constexpr int16_t kChargeLimitSlot = 20;
-
-Point remembered{0, 0};
+constexpr int16_t kDefaultTargetPotential = 100;
 
 void SetMainPointerWindow() {
   const Box& w = kMainPointerWindow;
@@ -29,8 +26,8 @@ void SetMainPointerWindow() {
 }
 
 bool ToolbarHit(ToolbarCommand command) {
-  return ButtonStatus == kLeftAlone &&
-         StrictlyInside(Button(command).hit, ClickPosition.x, ClickPosition.y);
+  return State().ButtonStatus == kLeftAlone &&
+         StrictlyInside(Button(command).hit, State().ClickPosition.x, State().ClickPosition.y);
 }
 
 void PointerReadout(Point at) {
@@ -61,9 +58,9 @@ void PlacementFlow(Point press) {
   gfx::SetFillStyle(gfx::kSolidFill, gfx::kLightGrey);
   gfx::FloodFill(press.x, press.y, gfx::kLightCyan);
   pointer::PointerShow();
-  field::PlaceCharge(ClickPosition.x, ClickPosition.y);
+  field::PlaceCharge(State().ClickPosition.x, State().ClickPosition.y);
   pointer::PointerHide();
-  EntryValue = field::kDefaultChargeValue;
+  State().EntryValue = field::kDefaultChargeValue;
   KeypadDialog(kChargeVariant);
   pointer::MouseHideCursor();
   RedrawWorkbench(Charges::kWithPending);
@@ -78,9 +75,8 @@ void TaskFlow() {
   pointer::MouseHideCursor();
   RedrawWorkbench(Charges::kPlaced);
   // The last build's lines come back in light red; older ones stay gone.
-  for (int16_t i = 1; i <= field::NextDrawn - 1; ++i) {
-    gfx::PutPixel(field::DrawnPoints.x[i], field::DrawnPoints.y[i], gfx::kLightRed);
-  }
+  ScreenCanvas canvas;
+  field::PaintStoredPoints(canvas);
   SetMainPointerWindow();
   pointer::MouseShowCursor();
 }
@@ -95,14 +91,16 @@ void ClearFlow() {
 
 void BuildFlow() {
   pointer::PointerHide();
-  field::TargetPotential = 100;  // every build starts from it, whatever the last one took
+  // Every build starts from it, whatever the last one took.
+  field::State().TargetPotential = kDefaultTargetPotential;
   KeypadDialog(kPotentialVariant);
   // Two hides: both shows below are needed to bring the pointer back.
   pointer::MouseHideCursor();
   pointer::PointerHide();
   RedrawWorkbench(Charges::kPlaced);
-  field::RepaintPreviousLines();
-  field::BuildEquipotentials();
+  ScreenCanvas canvas;
+  field::RepaintPreviousLines(canvas);
+  field::BuildEquipotentials(canvas);
   SetMainPointerWindow();
   pointer::PointerShow();
   pointer::MouseShowCursor();
@@ -115,31 +113,42 @@ void SetUp() {
   SetMainPointerWindow();
   pointer::MouseShowCursor();
   gfx::SetColor(gfx::kLightCyan);
-  field::NextSlot = 1;
+  field::State().NextSlot = 1;
+}
+
+// The readout shows where the pointer is, redrawn only when it has moved.
+void RefreshReadout(AppState& s) {
+  Point at{};
+  pointer::MouseGetPosition(at.x, at.y);
+  if (at.x != s.RememberedPosition.x || at.y != s.RememberedPosition.y) PointerReadout(at);
+  s.RememberedPosition = at;
+}
+
+// The cycle's poll of the left button. A command acts only once every button
+// is up, where the left button went down.
+void PollButtons(AppState& s) {
+  s.ButtonStatus = kLeftButton;
+  uint16_t presses = 0;
+  Point press{};
+  pointer::PointerPressInfo(s.ButtonStatus, presses, press.x, press.y);
+  if (s.ButtonStatus != 0) pointer::PointerWaitRelease();
+  s.ClickPosition = press;
 }
 
 void RunCycle() {
-  // 1.-3.
+  AppState& s = State();
+  RefreshReadout(s);
+  // The placement preview and the next readout rely on it.
+  gfx::SetColor(gfx::kLightCyan);
+  PollButtons(s);
+  // Deletion goes by where the pointer is now, after the release.
   Point at{};
   pointer::MouseGetPosition(at.x, at.y);
-  if (at.x != remembered.x || at.y != remembered.y) PointerReadout(at);
-  remembered = at;
-  // 4. The placement preview and the next readout rely on it.
-  gfx::SetColor(gfx::kLightCyan);
-  // 5.-7. A command acts only once every button is up.
-  ButtonStatus = kLeftButton;
-  uint16_t presses = 0;
-  Point press{};
-  pointer::PointerPressInfo(ButtonStatus, presses, press.x, press.y);
-  if (ButtonStatus != 0) pointer::PointerWaitRelease();
-  ClickPosition = press;
-  // 8. Deletion goes by where the pointer is now, after the release.
-  pointer::MouseGetPosition(at.x, at.y);
   const field::NearCharge near = field::FindChargeNear(at.x, at.y);
-  // 9. In this order; only the charge limit can follow another command.
-  if (near.found && ButtonStatus == kRightAlone) DeletionFlow(near.slot);
-  if (ButtonStatus == kLeftAlone && static_cast<uint16_t>(press.y) > kFieldTopRow) {
-    PlacementFlow(press);
+  // In this order; only the charge limit can follow another command.
+  if (near.found && s.ButtonStatus == kRightAlone) DeletionFlow(near.slot);
+  if (s.ButtonStatus == kLeftAlone && static_cast<uint16_t>(s.ClickPosition.y) > kFieldTopRow) {
+    PlacementFlow(s.ClickPosition);
   }
   if (ToolbarHit(ToolbarCommand::kDemo)) {
     field::LoadDemoCharges();
@@ -149,7 +158,7 @@ void RunCycle() {
   if (ToolbarHit(ToolbarCommand::kTask)) TaskFlow();
   if (ToolbarHit(ToolbarCommand::kClear)) ClearFlow();
   if (ToolbarHit(ToolbarCommand::kExit)) Shutdown();
-  if (field::NextSlot == kChargeLimitSlot) Shutdown();
+  if (field::State().NextSlot == field::kSlotCount) Shutdown();
   if (ToolbarHit(ToolbarCommand::kBuild)) BuildFlow();
 }
 
@@ -158,12 +167,6 @@ void RunCycle() {
 void RunMainLoop() {
   SetUp();
   for (;;) RunCycle();
-}
-
-void ResetMainLoop() {
-  remembered = {0, 0};
-  ButtonStatus = 0;
-  ClickPosition = {0, 0};
 }
 
 }  // namespace app

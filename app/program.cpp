@@ -1,16 +1,18 @@
 #include "app/program.h"
 
-#include "app/keypad_dialog.h"
+#include "app/app_state.h"
 #include "app/main_loop.h"
-#include "app/task_dialog.h"
 #include "app/workbench.h"
-#include "field/charge_table.h"
-#include "field/construction.h"
+#include "field/field_state.h"
 #include "gfx/graphics.h"
 #include "pointer/mouse_services.h"
-#include "pointer/pointer_services.h"
 
 namespace app {
+
+AppState& State() {
+  static AppState state;
+  return state;
+}
 
 void RunProgram(const std::string& resource_dir) {
   StartUp(resource_dir);
@@ -18,17 +20,10 @@ void RunProgram(const std::string& resource_dir) {
 }
 
 void ResetProgramState() {
-  ResetMainLoop();
-  EntryValue = 0;
-  DigitCount = 0;
-  PageCounter = 0;
-  ShownPage = 0;
-  CaptionFont = 0;
-  field::ResetChargeTable();
-  field::ResetConstruction();
+  State() = AppState{};
+  field::ResetField();
   gfx::ResetGraphics();
-  pointer::MouseServices() = {};
-  pointer::PointerServiceRegisters() = {};
+  pointer::ResetPointerServices();
 }
 
 }  // namespace app

@@ -8,8 +8,8 @@ namespace app {
 
 [[noreturn]] void RunProgram(const std::string& resource_dir);
 
-// Every piece of program state back to what a fresh process has, so that
-// several sessions can run in one process.
+// Every subsystem's state back to what a fresh process has, so that several
+// sessions can run in one process: one assignment each.
 void ResetProgramState();
 
 }  // namespace app

@@ -11,12 +11,6 @@
 
 namespace app {
 
-// The page the arrows ask for; it has no bounds, so a click past either
-// end must be undone by one the other way before paging works again.
-extern int16_t PageCounter;
-// The page last drawn, 1 or 2.
-extern int16_t ShownPage;
-
 inline constexpr auto kTaskTitle = Cp866(u8"Текст задания");
 // The runs of spaces are the text's own.
 inline constexpr auto kPage1Line1 = Cp866(u8"смоделировать эквипотенциальную");

@@ -1,15 +1,15 @@
 #include "app/workbench.h"
 
+#include "app/app_state.h"
 #include "app/charge_glyph.h"
 #include "app/dialog_support.h"
 #include "field/charge_table.h"
+#include "field/field_state.h"
 #include "gfx/graphics.h"
 #include "os/console.h"
 #include "os/process.h"
 
 namespace app {
-
-int CaptionFont = 0;
 
 namespace {
 
@@ -29,44 +29,42 @@ void PaintCaption(ToolbarCommand command) {
 }  // namespace
 
 void RedrawWorkbench(Charges charges) {
-  // 1. The field.
   FillBar(kField, gfx::kLightGrey);
-  // 2. Vertical grid lines, down past the field; the status strip cuts them.
+  // Vertical grid lines run down past the field; the status strip cuts them.
   gfx::SetColor(gfx::kDarkGrey);
   for (int i = 0; i < kGridColumns; ++i) {
     const int x = kField.x1 + kGridSpacing * i;
-    gfx::Line(x, kField.y1, x, 480);
+    gfx::Line(x, kField.y1, x, gfx::kScreenHeight);
   }
-  // 3. Horizontal lines from y 80: the field's top edge gets none.
+  // Horizontal lines from y 80: the field's top edge gets none.
   for (int j = 2; j <= 12; ++j) gfx::Line(kField.x1, kGridSpacing * j, kField.x2, kGridSpacing * j);
-  // 4.
   PaintButtonBar(ToolbarCommand::kClear);
-  // 5. The captions' colour, set this early.
+  // The captions' colour, set this early.
   gfx::SetColor(gfx::kBlack);
-  // 6. Also wipes the pointer readout and the grid below y 399.
+  // Also wipes the pointer readout and the grid below y 399.
   FillBar(kStatusStrip, gfx::kBlack);
-  // 7.-10.
   PaintButtonBar(ToolbarCommand::kBuild);
   PaintButtonBar(ToolbarCommand::kTask);
   PaintButtonBar(ToolbarCommand::kExit);
   PaintButtonBar(ToolbarCommand::kDemo);
-  // 11. Registered afresh at every repaint.
-  CaptionFont = gfx::InstallUserFont("bdld");
-  gfx::SetTextStyle(CaptionFont, gfx::kHorizontal, 1);
+  // Registered afresh at every repaint.
+  State().CaptionFont = gfx::InstallUserFont(kCaptionFontName);
+  gfx::SetTextStyle(State().CaptionFont, gfx::kHorizontal, 1);
   PaintCaption(ToolbarCommand::kDemo);
   PaintCaption(ToolbarCommand::kExit);
   PaintCaption(ToolbarCommand::kClear);
   PaintCaption(ToolbarCommand::kBuild);
   PaintCaption(ToolbarCommand::kTask);
-  // 12. The 8x8 font stays current for the readout and the dialogs.
+  // The 8x8 font stays current for the readout and the dialogs.
   gfx::SetTextStyle(gfx::kDefaultFont, gfx::kHorizontal, 1);
   gfx::SetColor(gfx::kLightGrey);
   gfx::OutTextXY(kCreditsAt.x, kCreditsAt.y, kCreditsLine.view());
-  // 13.
   if (charges == Charges::kNone) return;
-  const int16_t last = charges == Charges::kWithPending ? field::NextSlot : field::NextSlot - 1;
-  for (int16_t i = 1; i <= last; ++i) {
-    DrawChargeGlyph(field::ChargeTable.value[i], field::ChargeTable.x[i], field::ChargeTable.y[i]);
+  const field::FieldState& m = field::State();
+  const int last = charges == Charges::kWithPending ? m.NextSlot : m.NextSlot - 1;
+  for (int k = 1; k <= last; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    DrawChargeGlyph(m.ChargeTable.value[i], m.ChargeTable.x[i], m.ChargeTable.y[i]);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "app/charge_glyph.h"
 #include "app/cp866_text.h"
 #include "app/layout.h"
+#include "field/field_box.h"
 
 namespace app {
 
@@ -23,6 +24,10 @@ struct ToolbarButton {
   Point caption_at;
   Box hit;  // where a click reacts; tested strictly, and not the bar
 };
+
+// The stroked caption font, registered by this name (and read from the
+// resource directory's file of that name).
+inline constexpr std::string_view kCaptionFontName = "bdld";
 
 inline constexpr auto kExitCaption = Cp866(u8"выход");
 inline constexpr auto kClearCaption = Cp866(u8"очистить");
@@ -61,7 +66,8 @@ constexpr const ToolbarButton& Button(ToolbarCommand command) {
   return kToolbar[static_cast<std::size_t>(command)];
 }
 
-inline constexpr Box kField{20, 40, 620, 400};
+inline constexpr Box kField{field::kFieldLeft, field::kFieldTop, field::kFieldRight,
+                            field::kFieldBottom};
 inline constexpr Box kStatusStrip{0, 400, 640, 480};
 inline constexpr Point kCreditsAt{388, 460};
 
@@ -71,10 +77,6 @@ enum class Charges {
   kPlaced,       // slots 1 .. NextSlot - 1
   kWithPending,  // slots 1 .. NextSlot, the charge being placed included
 };
-
-// The font number the last repaint's InstallUserFont("bdld") returned; the
-// task dialog selects its text with it.
-extern int CaptionFont;
 
 void RedrawWorkbench(Charges charges);
 

@@ -2,39 +2,19 @@
 // charge, and a crowded field of 18 charges whose lines fill DrawnPoints.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "field/charge_table.h"
 #include "field/construction.h"
 #include "field/working_precision.h"
-#include "gfx/graphics.h"
 
 namespace {
-
-class FramebufferDisplay : public gfx::Display {
- public:
-  bool Open() override { return true; }
-  void Close() override {}
-};
-
-void StartGraphics() {
-  static FramebufferDisplay display;
-  gfx::ResetGraphics();
-  gfx::SetDisplay(&display);
-  gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
-  if (!gfx::State().initialised) {
-    std::fprintf(stderr, "no graphics resources in %s\n", EQUIPOT_RESOURCE_BUILD_DIR);
-    std::exit(1);
-  }
-}
 
 void SetCharges(const std::vector<field::DemoCharge>& charges) {
   field::ResetChargeTable();
   for (const field::DemoCharge& c : charges) {
     field::PlaceCharge(c.x, c.y);
-    field::ChargeTable.value[field::NextSlot] = c.value;
+    field::State().ChargeTable.value[field::State().NextSlot] = c.value;
     field::CommitCharge();
   }
 }
@@ -49,16 +29,18 @@ const std::vector<field::DemoCharge> kCrowded = {
 };
 
 void RunBuilds(benchmark::State& state, int16_t target, int16_t expected_next_drawn) {
-  StartGraphics();
+  field::NoCanvas canvas;
   for (auto _ : state) {
-    field::ResetConstruction();
-    field::TargetPotential = target;
-    field::BuildEquipotentials();
+    // Each build as the first of a run: no step offset carried over.
+    field::State().StepOffset = {};
+    field::State().LastBuildSlot = 0;
+    field::State().TargetPotential = target;
+    field::BuildEquipotentials(canvas);
   }
-  if (field::NextDrawn != expected_next_drawn) {
+  if (field::State().NextDrawn != expected_next_drawn) {
     state.SkipWithError("the build stored another number of points than expected");
   }
-  state.counters["stored"] = field::NextDrawn - 1;
+  state.counters["stored"] = field::State().NextDrawn - 1;
   state.SetLabel(field::kSoftWorkingPrecision ? "software extended (MPFR)" : "x87 long double");
 }
 

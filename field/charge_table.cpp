@@ -1,33 +1,39 @@
 #include "field/charge_table.h"
 
+#include "field/field_state.h"
+
 namespace field {
 
-ChargeSlots ChargeTable;
-int16_t NextSlot = 1;
-DrawnPointList DrawnPoints;
-int16_t NextDrawn = 1;
+FieldState& State() {
+  static FieldState state;
+  return state;
+}
 
 void ResetChargeTable() {
-  ChargeTable = ChargeSlots{};
-  NextSlot = 1;
-  NextDrawn = 1;
+  FieldState& m = State();
+  m.ChargeTable = ChargeSlots{};
+  m.NextSlot = 1;
+  m.NextDrawn = 1;
 }
 
 void PlaceCharge(int16_t x, int16_t y) {
-  ChargeTable.x[NextSlot] = x;
-  ChargeTable.y[NextSlot] = y;
-  ChargeTable.value[NextSlot] = kDefaultChargeValue;
+  FieldState& m = State();
+  m.ChargeTable.x[m.NextSlot] = x;
+  m.ChargeTable.y[m.NextSlot] = y;
+  m.ChargeTable.value[m.NextSlot] = kDefaultChargeValue;
 }
 
-void CommitCharge() { ++NextSlot; }
+void CommitCharge() { ++State().NextSlot; }
 
 NearCharge FindChargeNear(int16_t x, int16_t y) {
+  const FieldState& m = State();
   NearCharge near;
-  for (int16_t i = 1; i <= NextSlot - 1; ++i) {
-    const int16_t dy = static_cast<int16_t>(y - ChargeTable.y[i]);
-    const int16_t dx = static_cast<int16_t>(x - ChargeTable.x[i]);
+  for (int16_t i = 1; i <= m.NextSlot - 1; ++i) {
+    const auto dy = static_cast<int16_t>(y - m.ChargeTable.y[i]);
+    const auto dx = static_cast<int16_t>(x - m.ChargeTable.x[i]);
     // The last match wins: of several charges near the point, the latest placed.
-    if (dy > -3 && dy < 3 && dx > -3 && dx < 3) {
+    if (dy > -kNearChargeReach && dy < kNearChargeReach && dx > -kNearChargeReach &&
+        dx < kNearChargeReach) {
       near.found = true;
       near.slot = i;
     }
@@ -36,40 +42,46 @@ NearCharge FindChargeNear(int16_t x, int16_t y) {
 }
 
 void DeleteCharge(int16_t slot) {
+  FieldState& m = State();
+  ChargeSlots& t = m.ChargeTable;
   // The first free slot is copied too, so the highest slot read is NextSlot + 1.
-  for (int j = slot; j <= NextSlot && j + 1 < static_cast<int>(ChargeTable.value.size()); ++j) {
-    ChargeTable.value[j] = ChargeTable.value[j + 1];
-    ChargeTable.x[j] = ChargeTable.x[j + 1];
-    ChargeTable.y[j] = ChargeTable.y[j + 1];
+  for (int j = slot; j <= m.NextSlot && j + 1 < static_cast<int>(t.value.size()); ++j) {
+    const auto k = static_cast<std::size_t>(j);
+    t.value[k] = t.value[k + 1];
+    t.x[k] = t.x[k + 1];
+    t.y[k] = t.y[k + 1];
   }
-  --NextSlot;
+  --m.NextSlot;
 }
 
 void ClearCharges() {
+  FieldState& m = State();
   // Values stay: the next placement writes its own.
-  for (int j = 1; j <= NextSlot && j <= kSlotCount; ++j) {
-    ChargeTable.x[j] = 0;
-    ChargeTable.y[j] = 0;
+  for (int j = 1; j <= m.NextSlot && j <= kSlotCount; ++j) {
+    m.ChargeTable.x[static_cast<std::size_t>(j)] = 0;
+    m.ChargeTable.y[static_cast<std::size_t>(j)] = 0;
   }
-  NextSlot = 1;
+  m.NextSlot = 1;
 }
 
 void LoadDemoCharges() {
-  for (int i = 0; i < static_cast<int>(kDemoCharges.size()); ++i) {
-    ChargeTable.value[i + 1] = kDemoCharges[i].value;
-    ChargeTable.x[i + 1] = kDemoCharges[i].x;
-    ChargeTable.y[i + 1] = kDemoCharges[i].y;
+  FieldState& m = State();
+  for (std::size_t i = 0; i < kDemoCharges.size(); ++i) {
+    m.ChargeTable.value[i + 1] = kDemoCharges[i].value;
+    m.ChargeTable.x[i + 1] = kDemoCharges[i].x;
+    m.ChargeTable.y[i + 1] = kDemoCharges[i].y;
   }
-  NextSlot = 11;
+  m.NextSlot = static_cast<int16_t>(kDemoCharges.size() + 1);
 }
 
-void EmptyDrawnPoints() { NextDrawn = 1; }
+void EmptyDrawnPoints() { State().NextDrawn = 1; }
 
 bool AppendDrawnPoint(int16_t x, int16_t y) {
-  if (NextDrawn > kDrawnCapacity) return false;
-  DrawnPoints.x[NextDrawn] = x;
-  DrawnPoints.y[NextDrawn] = y;
-  ++NextDrawn;
+  FieldState& m = State();
+  if (m.NextDrawn > kDrawnCapacity) return false;
+  m.DrawnPoints.x[static_cast<std::size_t>(m.NextDrawn)] = x;
+  m.DrawnPoints.y[static_cast<std::size_t>(m.NextDrawn)] = y;
+  ++m.NextDrawn;
   return true;
 }
 

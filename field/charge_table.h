@@ -7,8 +7,11 @@
 
 namespace field {
 
-constexpr int kSlotCount = 20;
+// Slots 1 to 20; NextSlot reaching 20 ends the program, so at most 19 charges.
+constexpr int16_t kSlotCount = 20;
 constexpr int kDrawnCapacity = 5000;
+// FindChargeNear takes offsets below this in both directions: a 5x5 square.
+constexpr int16_t kNearChargeReach = 3;
 
 struct ChargeSlots {
   // Index 0 is unused; one spare slot past 20 keeps every copy of
@@ -22,11 +25,6 @@ struct DrawnPointList {
   std::array<int16_t, kDrawnCapacity + 1> x{};  // index 0 unused
   std::array<int16_t, kDrawnCapacity + 1> y{};
 };
-
-extern ChargeSlots ChargeTable;
-extern int16_t NextSlot;  // first free slot: the number of charges plus one
-extern DrawnPointList DrawnPoints;
-extern int16_t NextDrawn;  // next free entry of DrawnPoints
 
 struct DemoCharge {
   int16_t value, x, y;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "field/charge_table.h"
+#include "field/field_box.h"
 
 namespace field {
 
@@ -18,14 +19,16 @@ class DrawnPointIndex {
   bool AnyWithin(int x, int y, int reach) const;
 
  private:
-  static constexpr int kWidth = 640;
-  static constexpr int kHeight = 480;
-  static constexpr int kWordsPerRow = kWidth / 64;
+  // A trace stores no point beyond one pixel past the field's edges; the
+  // bitmap covers everything from the screen's origin to there.
+  static constexpr int kWidth = kFieldRight + 2;
+  static constexpr int kHeight = kFieldBottom + 2;
+  static constexpr int kWordsPerRow = (kWidth + 63) / 64;
   struct Point {
     int16_t x, y;
   };
 
-  // One bit per screen pixel; the rare point off the screen goes to a list.
+  // One bit per pixel; any point outside the bitmap goes to a list.
   std::array<std::array<uint64_t, kWordsPerRow>, kHeight> rows_{};
   std::array<Point, kDrawnCapacity> off_screen_{};
   int off_screen_count_ = 0;

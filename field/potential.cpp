@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "field/charge_table.h"
+#include "field/field_state.h"
 
 namespace field {
 
@@ -42,9 +42,9 @@ class DistanceCache {
 DistanceCache g_distances;
 
 // r for the pixel's offset from a charge, in 16-bit arithmetic as the sums take it.
-Real6 DistanceToCharge(int slot, int16_t px, int16_t py) {
-  const auto dx = static_cast<int16_t>(px - ChargeTable.x[slot]);
-  const auto dy = static_cast<int16_t>(py - ChargeTable.y[slot]);
+Real6 DistanceToCharge(const ChargeSlots& table, std::size_t slot, int16_t px, int16_t py) {
+  const auto dx = static_cast<int16_t>(px - table.x[slot]);
+  const auto dy = static_cast<int16_t>(py - table.y[slot]);
   return g_distances.Get(dx, dy);
 }
 
@@ -62,10 +62,12 @@ ScanSums ScanSample(int16_t px, int16_t py) {
   ScanSums sums;
   const Extended cutoff = ExtFromSingle(ScanCutoff);
   const Extended slope_scale = ExtMul(FromReal6(CoulombFactor), SlopeFactor);  // exactly 95
-  for (int i = 1; i <= NextSlot - 1; ++i) {
-    const Extended r = FromReal6(DistanceToCharge(i, px, py));
+  const FieldState& m = State();
+  const auto charges = static_cast<std::size_t>(m.NextSlot - 1);
+  for (std::size_t i = 1; i <= charges; ++i) {
+    const Extended r = FromReal6(DistanceToCharge(m.ChargeTable, i, px, py));
     if (!ExtGreater(r, cutoff)) continue;
-    const Extended q = ExtFromInt(ChargeTable.value[i]);
+    const Extended q = ExtFromInt(m.ChargeTable.value[i]);
     sums.scan_potential = AddPotentialTerm(sums.scan_potential, q, r);
     // S := ToReal6(S + 95 x Q / (r x r))
     const Extended b = ExtMul(slope_scale, q);
@@ -80,10 +82,12 @@ ScanSums ScanSample(int16_t px, int16_t py) {
 Real6 TracePotential(int16_t px, int16_t py) {
   Real6 p;
   const Extended cutoff = ExtFromSingle(TraceCutoff);
-  for (int i = 1; i <= NextSlot - 1; ++i) {
-    const Extended r = FromReal6(DistanceToCharge(i, px, py));
+  const FieldState& m = State();
+  const auto charges = static_cast<std::size_t>(m.NextSlot - 1);
+  for (std::size_t i = 1; i <= charges; ++i) {
+    const Extended r = FromReal6(DistanceToCharge(m.ChargeTable, i, px, py));
     if (!ExtGreater(r, cutoff)) continue;
-    p = AddPotentialTerm(p, ExtFromInt(ChargeTable.value[i]), r);
+    p = AddPotentialTerm(p, ExtFromInt(m.ChargeTable.value[i]), r);
   }
   return p;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The field sums over the charge table, evaluated in the working precision
-// and stored as six-byte reals at exactly the points listed beside each step.
+// and stored as six-byte reals after each term, as the comments beside each
+// formula say.
 
 #include <cstdint>
 

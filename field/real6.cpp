@@ -24,23 +24,22 @@ bool operator==(Real6 a, Real6 b) { return ToX87Bits(a.value_) == ToX87Bits(b.va
 
 Real6 ToReal6(Extended x) {
   const ExtParts p = Decompose(x);
-  // 1. Zero, and everything below 2^-128 before any rounding, sign dropped.
+  // Zero, and everything below 2^-128 before any rounding, sign dropped.
   if (p.kind == ExtKind::kZero || (p.kind == ExtKind::kFinite && p.exponent < kMinExponent)) {
     return Real6();
   }
-  // 2. Too large (infinities and NaNs alike).
+  // Too large (infinities and NaNs alike).
   if (p.kind != ExtKind::kFinite || p.exponent >= kOverflowExponent) throw FloatingPointOverflow();
-  // 3. The upper 40 bits, plus one when the first dropped bit is set.
+  // The upper 40 bits, plus one when the first dropped bit is set.
   uint64_t k = p.significand >> kDroppedBits;
   if ((p.significand >> (kDroppedBits - 1)) & 1) ++k;
-  // 4. The carry into the exponent.
+  // The carry into the exponent.
   int exponent = p.exponent;
   if (k == kHiddenBit << 1) {
     k = kHiddenBit;
     ++exponent;
     if (exponent >= kOverflowExponent) throw FloatingPointOverflow();
   }
-  // 5.
   return Real6(Compose(Parts(p.negative, exponent, k)));
 }
 

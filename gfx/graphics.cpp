@@ -38,7 +38,6 @@ namespace {
 // The first number handed out for a registered font; 1..10 stand for the
 // platform's own stroked fonts, which we do not ship.
 constexpr int kFirstUserFont = 11;
-constexpr const char* kUserFontName = "bdld";
 // Drawing operations between two display refreshes.
 constexpr int kRefreshEvery = 256;
 
@@ -253,8 +252,9 @@ void PutPixel(int x, int y, int colour) {
 int InstallUserFont(std::string_view name) {
   Enter();
   // One font is ever registered, so a repeat gets the same number.
-  (void)name;
-  G().state.user_font_number = kFirstUserFont;
+  GraphicsState& state = G().state;
+  if (state.user_font_number == 0) state.user_font_name = std::string(name);
+  state.user_font_number = kFirstUserFont;
   return kFirstUserFont;
 }
 
@@ -265,8 +265,8 @@ void SetTextStyle(int font, int direction, int size) {
     const bool known = font == g.state.user_font_number;
     if (known && !g.state.user_font_tried) {
       g.state.user_font_tried = true;
-      g.stroke_font =
-          LoadStrokeFont(g.state.resource_dir + "/" + kUserFontName + kStrokeFontExtension);
+      g.stroke_font = LoadStrokeFont(g.state.resource_dir + "/" + g.state.user_font_name +
+                                     kStrokeFontExtension);
       g.state.user_font_loaded = g.stroke_font.has_value();
     }
     if (!known || !g.state.user_font_loaded) {

@@ -69,8 +69,10 @@ struct GraphicsState {
   int fill_colour = kWhite;
   TextStyle text;
   std::string resource_dir;
-  // Stroked font registered under "bdld": its number, and whether the file
+  // The stroked font registered by name (the file is that name with the font
+  // extension, in the resource directory): its number, and whether the file
   // has been tried and found good (it is read when first selected).
+  std::string user_font_name;
   int user_font_number = 0;
   bool user_font_tried = false;
   bool user_font_loaded = false;

@@ -38,10 +38,11 @@ void ButtonChange(DriverState& s, Button b, bool down) {
 }  // namespace
 
 void MouseDriver::Interrupt(pointer::Registers& regs) {
-  const int function = regs.ax;
+  using pointer::MouseFunction;
+  const auto function = static_cast<MouseFunction>(regs.ax);
   BeforeFunction(function);
   switch (function) {
-    case 0: {
+    case MouseFunction::kReset: {
       const int before = state_.visibility;
       Reset();
       regs.ax = kResetAnswer;
@@ -49,28 +50,28 @@ void MouseDriver::Interrupt(pointer::Registers& regs) {
       if (state_.visibility != before) OnVisibilityChanged();
       return;
     }
-    case 1:
+    case MouseFunction::kShowPointer:
       if (state_.visibility < 0) {
         ++state_.visibility;
         OnVisibilityChanged();
       }
       return;
-    case 2:
+    case MouseFunction::kHidePointer:
       --state_.visibility;
       OnVisibilityChanged();
       return;
-    case 3:
+    case MouseFunction::kGetPosition:
       regs.bx = ButtonStatus();
       regs.cx = static_cast<uint16_t>(state_.x);
       regs.dx = static_cast<uint16_t>(state_.y);
       return;
-    case 4:
+    case MouseFunction::kSetPosition:
       MoveTo(static_cast<int16_t>(regs.cx), static_cast<int16_t>(regs.dx));
       OnPositionSet();
       return;
-    case 5:
-    case 6: {
-      const bool press = function == 5;
+    case MouseFunction::kPressInfo:
+    case MouseFunction::kReleaseInfo: {
+      const bool press = function == MouseFunction::kPressInfo;
       regs.ax = ButtonStatus();
       if (regs.bx >= kButtonCount) {
         // No such button: nothing counted, and no last position of its own.
@@ -87,11 +88,11 @@ void MouseDriver::Interrupt(pointer::Registers& regs) {
       count = 0;  // counted afresh until the next request of this kind
       return;
     }
-    case 7:
+    case MouseFunction::kHorizontalRange:
       SetRange(regs.cx, regs.dx, kScreenMaxX, state_.min_x, state_.max_x);
       ClampToRange();
       return;
-    case 8:
+    case MouseFunction::kVerticalRange:
       SetRange(regs.cx, regs.dx, kScreenMaxY, state_.min_y, state_.max_y);
       ClampToRange();
       return;

@@ -29,6 +29,11 @@ struct DriverState {
   std::array<ButtonRecord, kButtonCount> buttons;
 };
 
+// Functions 5 and 6, through which the program polls the buttons.
+constexpr bool IsButtonPoll(pointer::MouseFunction f) {
+  return f == pointer::MouseFunction::kPressInfo || f == pointer::MouseFunction::kReleaseInfo;
+}
+
 class MouseDriver : public pointer::InterruptHandler {
  public:
   void Interrupt(pointer::Registers& regs) override;
@@ -45,7 +50,7 @@ class MouseDriver : public pointer::InterruptHandler {
  protected:
   // Called on entry to every driver function, before it answers; a host
   // driver pumps its events here (and may wait when nothing has changed).
-  virtual void BeforeFunction(int /*function*/) {}
+  virtual void BeforeFunction(pointer::MouseFunction /*function*/) {}
   // Function 4 moved the pointer: a real driver warps the real pointer.
   virtual void OnPositionSet() {}
   // The visibility counter changed.

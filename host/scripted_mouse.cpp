@@ -9,9 +9,9 @@
 
 namespace host {
 
-void ScriptedMouse::BeforeFunction(int function) {
+void ScriptedMouse::BeforeFunction(pointer::MouseFunction function) {
   ExitIfSignalled();
-  if (function != 5 && function != 6) return;
+  if (!IsButtonPoll(function)) return;
   if (next_ == script_.actions.size()) os::ExitProcess(os::ExitCode::kOk);
   Take(script_.actions[next_++]);
 }

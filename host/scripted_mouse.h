@@ -21,7 +21,7 @@ class ScriptedMouse : public MouseDriver {
   size_t actions_taken() const { return next_; }
 
  protected:
-  void BeforeFunction(int function) override;
+  void BeforeFunction(pointer::MouseFunction function) override;
 
  private:
   void Take(const ReplayAction& action);

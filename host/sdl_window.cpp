@@ -73,9 +73,9 @@ void SetGlyphIcon(SDL_Window* window, const app::GlyphPicture& glyph,
 
 }  // namespace
 
-void SdlMouse::BeforeFunction(int function) {
+void SdlMouse::BeforeFunction(pointer::MouseFunction function) {
   window_.Service();
-  if (function != 5 && function != 6) return;
+  if (!IsButtonPoll(function)) return;
   if (!TakeOneAction()) {
     window_.WaitForEvent(kIdleWaitMs);
     TakeOneAction();

@@ -31,7 +31,7 @@ class SdlMouse : public MouseDriver {
   void SetRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
 
  protected:
-  void BeforeFunction(int function) override;
+  void BeforeFunction(pointer::MouseFunction function) override;
   void OnPositionSet() override;
 
  private:

@@ -4,9 +4,9 @@
 
 namespace host {
 
-void ShownReplay::BeforeFunction(int function) {
+void ShownReplay::BeforeFunction(pointer::MouseFunction function) {
   window_.Service();
-  if (function == 5 || function == 6) {
+  if (IsButtonPoll(function)) {
     // The pause before each action, with the window kept alive.
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + std::chrono::milliseconds(pace_ms_);

@@ -12,7 +12,7 @@ class ShownReplay : public ScriptedMouse {
       : ScriptedMouse(std::move(script)), window_(window), pace_ms_(pace_ms) {}
 
  protected:
-  void BeforeFunction(int function) override;
+  void BeforeFunction(pointer::MouseFunction function) override;
 
  private:
   Window& window_;

@@ -7,25 +7,27 @@ namespace {
 constexpr uint16_t kDetectionMark = 0xFFFF;
 
 // Every operation past detection: one driver function on set A's block.
-void CallDriver(uint16_t function) {
+void CallDriver(MouseFunction function) {
   Registers& regs = MouseServices().regs;
-  regs.ax = function;
+  regs.ax = FunctionNumber(function);
   Int33(regs);
 }
 
 }  // namespace
 
-MouseServicesState& MouseServices() {
-  static MouseServicesState state;
+PointerState& State() {
+  static PointerState state;
   return state;
 }
+
+MouseServicesState& MouseServices() { return State().set_a; }
 
 bool MouseDriverPresent() {
   if (!MouseVectorPresent()) return false;
   // A driver replaces BX with the button status, whose upper bits are clear;
   // a vector that leads to a bare return leaves the mark standing.
   Registers& regs = MouseServices().regs;
-  regs.ax = 3;
+  regs.ax = FunctionNumber(MouseFunction::kGetPosition);
   regs.bx = kDetectionMark;
   Int33(regs);
   return regs.bx != kDetectionMark;
@@ -37,7 +39,7 @@ void MouseGetPosition(int16_t& x, int16_t& y) {
     y = -1;
     return;
   }
-  CallDriver(3);
+  CallDriver(MouseFunction::kGetPosition);
   const Registers& regs = MouseServices().regs;
   x = static_cast<int16_t>(regs.cx);
   y = static_cast<int16_t>(regs.dx);
@@ -48,7 +50,7 @@ void MouseSetPosition(int16_t x, int16_t y) {
   Registers& regs = MouseServices().regs;
   regs.cx = static_cast<uint16_t>(x);
   regs.dx = static_cast<uint16_t>(y);
-  CallDriver(4);
+  CallDriver(MouseFunction::kSetPosition);
 }
 
 void MouseSetWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -56,17 +58,17 @@ void MouseSetWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   Registers& regs = MouseServices().regs;
   regs.cx = static_cast<uint16_t>(x1);
   regs.dx = static_cast<uint16_t>(x2);
-  CallDriver(7);
+  CallDriver(MouseFunction::kHorizontalRange);
   regs.cx = static_cast<uint16_t>(y1);
   regs.dx = static_cast<uint16_t>(y2);
-  CallDriver(8);
+  CallDriver(MouseFunction::kVerticalRange);
 }
 
 void MouseShowCursor() {
   if (!MouseDriverPresent()) return;
   MouseServicesState& set = MouseServices();
   if (set.cursor_shown) return;
-  CallDriver(1);
+  CallDriver(MouseFunction::kShowPointer);
   set.cursor_shown = true;
 }
 
@@ -74,7 +76,7 @@ void MouseHideCursor() {
   if (!MouseDriverPresent()) return;
   MouseServicesState& set = MouseServices();
   if (!set.cursor_shown) return;
-  CallDriver(2);
+  CallDriver(MouseFunction::kHidePointer);
   set.cursor_shown = false;
 }
 

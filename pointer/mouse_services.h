@@ -15,11 +15,20 @@ void MouseSetWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void MouseShowCursor();
 void MouseHideCursor();
 
-// Set A's own state, readable by tests.
+// Set A's own state: its register block and whether it has shown the pointer.
 struct MouseServicesState {
   Registers regs;
   bool cursor_shown = false;
 };
+
+// Both sets' state; one assignment puts it back to program start.
+struct PointerState {
+  MouseServicesState set_a;
+  Registers set_b;  // set B's register block
+};
+PointerState& State();
+inline void ResetPointerServices() { State() = PointerState{}; }
+
 MouseServicesState& MouseServices();
 
 }  // namespace pointer

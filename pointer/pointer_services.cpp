@@ -1,18 +1,20 @@
 #include "pointer/pointer_services.h"
 
+#include "pointer/mouse_services.h"
+
 namespace pointer {
 
 namespace {
 
-void CallDriver(uint16_t function) {
+void CallDriver(MouseFunction function) {
   Registers& regs = PointerServiceRegisters();
-  regs.ax = function;
+  regs.ax = FunctionNumber(function);
   Int33(regs);
 }
 
 // Functions 5 and 6 answer alike: the status comes back through the byte
 // that carried the button number in.
-void ButtonInfo(uint16_t function, uint8_t& button, uint16_t& count, int16_t& x, int16_t& y) {
+void ButtonInfo(MouseFunction function, uint8_t& button, uint16_t& count, int16_t& x, int16_t& y) {
   Registers& regs = PointerServiceRegisters();
   regs.bx = button;
   CallDriver(function);
@@ -24,28 +26,25 @@ void ButtonInfo(uint16_t function, uint8_t& button, uint16_t& count, int16_t& x,
 
 }  // namespace
 
-Registers& PointerServiceRegisters() {
-  static Registers regs;
-  return regs;
-}
+Registers& PointerServiceRegisters() { return State().set_b; }
 
 void PointerReset(bool& present, uint8_t& buttons) {
-  CallDriver(0);
+  CallDriver(MouseFunction::kReset);
   const Registers& regs = PointerServiceRegisters();
   present = (regs.ax & 0x01) != 0;
   buttons = static_cast<uint8_t>(regs.bx & 0xFF);
 }
 
-void PointerShow() { CallDriver(1); }
+void PointerShow() { CallDriver(MouseFunction::kShowPointer); }
 
-void PointerHide() { CallDriver(2); }
+void PointerHide() { CallDriver(MouseFunction::kHidePointer); }
 
 void PointerPressInfo(uint8_t& button, uint16_t& count, int16_t& x, int16_t& y) {
-  ButtonInfo(5, button, count, x, y);
+  ButtonInfo(MouseFunction::kPressInfo, button, count, x, y);
 }
 
 void PointerReleaseInfo(uint8_t& button, uint16_t& count, int16_t& x, int16_t& y) {
-  ButtonInfo(6, button, count, x, y);
+  ButtonInfo(MouseFunction::kReleaseInfo, button, count, x, y);
 }
 
 void PointerWaitRelease() {

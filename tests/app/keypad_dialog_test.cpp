@@ -6,6 +6,7 @@
 
 #include "field/charge_table.h"
 #include "field/construction.h"
+#include "field/field_state.h"
 #include "tests/app/flows.h"
 #include "tests/app/session.h"
 
@@ -39,8 +40,8 @@ int16_t Enter(Variant variant, const std::vector<Action>& clicks) {
   script.insert(script.end(), clicks.begin(), clicks.end());
   script.push_back(kOk);
   RunSession(script, End::kAtNextCall);
-  return variant == Variant::kCharge ? field::ChargeTable.value[field::NextSlot]
-                                     : field::TargetPotential;
+  return variant == Variant::kCharge ? field::State().ChargeTable.value[field::State().NextSlot]
+                                     : field::State().TargetPotential;
 }
 
 class KeypadEntry : public testing::TestWithParam<EntryCase> {};
@@ -104,7 +105,7 @@ TEST_P(KeypadOk, ClickEndsTheDialog) {
   const OkCase c = GetParam();
   const Session s = RunSession({Click(300, 300), Click(c.x, c.y)}, End::kAtNextCall);
   EXPECT_EQ(s.functions().back(), 3) << "the dialog did not return";
-  EXPECT_EQ(field::ChargeTable.value[1], 30);
+  EXPECT_EQ(field::State().ChargeTable.value[1], 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(Area, KeypadOk,

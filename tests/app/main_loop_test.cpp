@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_state.h"
 #include "app/keypad_dialog.h"
 #include "field/charge_table.h"
 #include "field/construction.h"
+#include "field/field_state.h"
 #include "tests/app/flows.h"
 #include "tests/app/session.h"
 
@@ -37,7 +39,7 @@ TEST_P(Dispatch, ClickSelectsItsFlowOrNothing) {
   const Session s = RunSession({c.click});
   ASSERT_EQ(s.outcome, Outcome::kScriptUsedUp);
   EXPECT_EQ(s.functions(), kSetUp + kClickCycle + c.after);
-  EXPECT_EQ(field::NextSlot, c.next_slot);
+  EXPECT_EQ(field::State().NextSlot, c.next_slot);
 }
 
 const DispatchCase kDispatchCases[] = {
@@ -152,34 +154,34 @@ TEST(MainLoop, WindowsAndStartPositionOfAPlacement) {
 
 TEST(MainLoop, PlacementTakesThePressPosition) {
   const Session s = RunSession({ClickReleasedAt(300, 300, 340, 320, kLeft), kOk});
-  ASSERT_EQ(field::NextSlot, 2);
-  EXPECT_EQ(field::ChargeTable.x[1], 300);
-  EXPECT_EQ(field::ChargeTable.y[1], 300);
-  EXPECT_EQ(field::ChargeTable.value[1], 30);
+  ASSERT_EQ(field::State().NextSlot, 2);
+  EXPECT_EQ(field::State().ChargeTable.x[1], 300);
+  EXPECT_EQ(field::State().ChargeTable.y[1], 300);
+  EXPECT_EQ(field::State().ChargeTable.value[1], 30);
 }
 
 TEST(MainLoop, DeletionTakesThePositionAfterTheRelease) {
   RunSession({Click(100, 100), kOk, ClickReleasedAt(200, 200, 101, 101, kRight)});
-  EXPECT_EQ(field::NextSlot, 1) << "released on the charge: deleted";
+  EXPECT_EQ(field::State().NextSlot, 1) << "released on the charge: deleted";
   RunSession({Click(100, 100), kOk, ClickReleasedAt(100, 100, 200, 200, kRight)});
-  EXPECT_EQ(field::NextSlot, 2) << "pressed on the charge, released away: kept";
+  EXPECT_EQ(field::State().NextSlot, 2) << "pressed on the charge, released away: kept";
 }
 
 TEST(MainLoop, LeftClickOnAChargePlacesAnotherAndRightDeletesTheLater) {
   const Action minus = Click(232, 262);
   RunSession({Click(100, 100), kOk, Click(100, 100), minus, kOk});
-  ASSERT_EQ(field::NextSlot, 3);
-  EXPECT_EQ(field::ChargeTable.value[2], -30);
+  ASSERT_EQ(field::State().NextSlot, 3);
+  EXPECT_EQ(field::State().ChargeTable.value[2], -30);
   RunSession({Click(100, 100), kOk, Click(100, 100), minus, kOk, Click(102, 98, kRight)});
-  ASSERT_EQ(field::NextSlot, 2);
-  EXPECT_EQ(field::ChargeTable.value[1], 30);
-  EXPECT_EQ(field::ChargeTable.x[1], 100);
+  ASSERT_EQ(field::State().NextSlot, 2);
+  EXPECT_EQ(field::State().ChargeTable.value[1], 30);
+  EXPECT_EQ(field::State().ChargeTable.x[1], 100);
 }
 
 TEST(MainLoop, ChargeAtRow46HasItsLabelInTheBand) {
   const gfx::Framebuffer label = RenderText(Font::kBitmap, 300, 31, "30");
   RunSession({Click(300, 46), kOk});
-  ASSERT_EQ(field::NextSlot, 2);
+  ASSERT_EQ(field::State().NextSlot, 2);
   int inked = 0;
   for (int y = 28; y <= 40; ++y) {
     for (int x = 296; x <= 320; ++x) {
@@ -200,7 +202,7 @@ TEST(MainLoop, NineteenthConfirmedChargeRepaintsAndEnds) {
   const Session s = RunSession(script);
   ASSERT_EQ(s.outcome, Outcome::kShutdown) << "the limit did not end the program";
   EXPECT_EQ(s.exit_code, 0);
-  EXPECT_EQ(field::NextSlot, 20);
+  EXPECT_EQ(field::State().NextSlot, 20);
   // The last placement's own calls end the session: no pointer call after it.
   const Seq tail = kPollClick + kAfterDialog;
   const Seq f = s.functions();
@@ -221,7 +223,7 @@ TEST(MainLoop, EighteenChargesDoNotEndTheProgram) {
   }
   const Session s = RunSession(script);
   EXPECT_EQ(s.outcome, Outcome::kScriptUsedUp);
-  EXPECT_EQ(field::NextSlot, 19);
+  EXPECT_EQ(field::State().NextSlot, 19);
 }
 
 struct ReadoutCase {
@@ -286,7 +288,7 @@ TEST(MainLoop, RepaintLeavesTheReadoutBlankUntilThePointerMoves) {
 TEST(MainLoop, DemonstrationDialogOpensOverTheOldPicture) {
   const Session s = RunSession({Click(kDemoX, kToolbarY), Snap(kOk), Snap(MoveTo(300, 250))});
   ASSERT_EQ(s.snapshots.size(), 2u);
-  ASSERT_EQ(field::NextSlot, 11);
+  ASSERT_EQ(field::State().NextSlot, 11);
   for (const field::DemoCharge& d : field::kDemoCharges) {
     const bool grid = (d.x - 20) % 40 == 0 || d.y % 40 == 0;
     EXPECT_EQ(s.snapshots[0]->At(d.x, d.y), grid ? gfx::kDarkGrey : gfx::kLightGrey)
@@ -299,9 +301,9 @@ TEST(MainLoop, TaskDialogBringsTheLastLinesBackLightRed) {
   const Session s = RunSession({Click(kDemoX, kToolbarY), kOk, Click(kTaskX, kToolbarY),
                                 Click(500, 280), Snap(MoveTo(300, 250))});
   ASSERT_EQ(s.snapshots.size(), 1u);
-  ASSERT_GT(field::NextDrawn, 1) << "the demonstration traced nothing";
-  for (int i = 1; i < field::NextDrawn; ++i) {
-    const int x = field::DrawnPoints.x[i], y = field::DrawnPoints.y[i];
+  ASSERT_GT(field::State().NextDrawn, 1) << "the demonstration traced nothing";
+  for (int i = 1; i < field::State().NextDrawn; ++i) {
+    const int x = field::State().DrawnPoints.x[i], y = field::State().DrawnPoints.y[i];
     if (x < 0 || x > 639 || y < 0 || y > 479) continue;
     ASSERT_EQ(s.snapshots[0]->At(x, y), gfx::kLightRed) << i << ": " << x << "," << y;
   }
@@ -313,7 +315,7 @@ TEST(MainLoop, SessionsInOneProcessStartAlike) {
   const Session second = RunSession(
       {Click(100, 100), kOk, Click(kTaskX, kToolbarY), Click(532, 250), Click(500, 280)});
   EXPECT_EQ(first.functions(), second.functions());
-  EXPECT_EQ(app::EntryValue, 30);
+  EXPECT_EQ(app::State().EntryValue, 30);
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ class TestMouse : public host::MouseDriver {
   }
 
  protected:
-  void BeforeFunction(int function) override {
-    if (function == 5) {
+  void BeforeFunction(pointer::MouseFunction function) override {
+    if (function == pointer::MouseFunction::kPressInfo) {
       if (script_.empty()) throw ScriptUsedUp{};
       const Action a = script_.front();
       script_.pop_front();
@@ -43,7 +43,7 @@ class TestMouse : public host::MouseDriver {
       if (a.buttons != 0) pending_release_ = a;
       return;
     }
-    if (function == 6 && pending_release_) {
+    if (function == pointer::MouseFunction::kReleaseInfo && pending_release_) {
       const Action a = *pending_release_;
       pending_release_.reset();
       MouseDriver::MoveTo(a.release_x, a.release_y);

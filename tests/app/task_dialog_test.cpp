@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_state.h"
 #include "field/charge_table.h"
+#include "field/field_state.h"
 #include "tests/app/flows.h"
 #include "tests/app/session.h"
 
@@ -85,7 +87,7 @@ TEST_P(Paging, PagesShown) {
   std::vector<int> seen;
   for (const auto& snap : s.snapshots) seen.push_back(PageShown(*snap));
   EXPECT_EQ(seen, c.pages);
-  EXPECT_EQ(field::NextSlot, 1) << "a click leaked to the workbench";
+  EXPECT_EQ(field::State().NextSlot, 1) << "a click leaked to the workbench";
 }
 
 const PagingCase kPagingCases[] = {
@@ -122,8 +124,8 @@ TEST(TaskDialog, OkClosesFromAnyCounter) {
 
 TEST(TaskDialog, DrawsWithThePointerShownInTheMainWindow) {
   RunSession({kOpen, kDown, kOk});
-  EXPECT_EQ(app::ShownPage, 2);
-  EXPECT_EQ(app::PageCounter, 2);
+  EXPECT_EQ(app::State().ShownPage, 2);
+  EXPECT_EQ(app::State().PageCounter, 2);
   // Leaves the stroked font, black and solid light grey current for the repaint.
   const Session open = RunSession({kOpen});
   EXPECT_EQ(open.driver.visibility, 0);

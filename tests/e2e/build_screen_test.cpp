@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "app/screen_canvas.h"
 #include "field/charge_table.h"
 #include "field/construction.h"
 #include "gfx/graphics.h"
@@ -24,15 +25,15 @@ struct Build {
 // The demonstration charges built for target on their own, outside the program.
 Build BuildDemo(int16_t target) {
   const e2e::ScratchGraphics graphics;
-  field::ResetChargeTable();
-  field::ResetConstruction();
+  field::ResetField();
   field::LoadDemoCharges();
-  field::TargetPotential = target;
-  field::BuildEquipotentials();
+  field::State().TargetPotential = target;
+  app::ScreenCanvas canvas;
+  field::BuildEquipotentials(canvas);
   Build b;
-  b.next_drawn = field::NextDrawn;
-  for (int k = 1; k < field::NextDrawn; ++k) {
-    b.stored.insert({field::DrawnPoints.x[k], field::DrawnPoints.y[k]});
+  b.next_drawn = field::State().NextDrawn;
+  for (int k = 1; k < field::State().NextDrawn; ++k) {
+    b.stored.insert({field::State().DrawnPoints.x[k], field::State().DrawnPoints.y[k]});
   }
   for (int y = 31; y < gfx::kScreenHeight; ++y) {
     for (int x = 0; x < gfx::kScreenWidth; ++x) {

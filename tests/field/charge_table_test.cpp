@@ -8,8 +8,6 @@
 
 namespace {
 
-using field::ChargeTable;
-using field::NextSlot;
 using field_test::SetCharges;
 
 class ChargeTableTest : public ::testing::Test {
@@ -39,26 +37,26 @@ TEST_F(ChargeTableTest, TheLatestOfChargesOnOneSpotIsFoundAndDeleted) {
   ASSERT_TRUE(near.found);
   EXPECT_EQ(near.slot, 3);
   field::DeleteCharge(near.slot);
-  EXPECT_EQ(NextSlot, 3);
+  EXPECT_EQ(field::State().NextSlot, 3);
   EXPECT_EQ(field::FindChargeNear(200, 200).slot, 1);
-  EXPECT_EQ(ChargeTable.value[1], 10);
-  EXPECT_EQ(ChargeTable.value[2], 20);
+  EXPECT_EQ(field::State().ChargeTable.value[1], 10);
+  EXPECT_EQ(field::State().ChargeTable.value[2], 20);
 }
 
 TEST_F(ChargeTableTest, DeletionKeepsTheOrderOfTheRest) {
   SetCharges({{30, 100, 100}});
   field::DeleteCharge(1);
-  EXPECT_EQ(NextSlot, 1);
+  EXPECT_EQ(field::State().NextSlot, 1);
 
   SetCharges({{1, 10, 11}, {2, 20, 21}, {3, 30, 31}});
   field::DeleteCharge(1);
-  EXPECT_EQ(NextSlot, 3);
-  EXPECT_EQ(ChargeTable.value[1], 2);
-  EXPECT_EQ(ChargeTable.x[1], 20);
-  EXPECT_EQ(ChargeTable.y[1], 21);
-  EXPECT_EQ(ChargeTable.value[2], 3);
-  EXPECT_EQ(ChargeTable.x[2], 30);
-  EXPECT_EQ(ChargeTable.y[2], 31);
+  EXPECT_EQ(field::State().NextSlot, 3);
+  EXPECT_EQ(field::State().ChargeTable.value[1], 2);
+  EXPECT_EQ(field::State().ChargeTable.x[1], 20);
+  EXPECT_EQ(field::State().ChargeTable.y[1], 21);
+  EXPECT_EQ(field::State().ChargeTable.value[2], 3);
+  EXPECT_EQ(field::State().ChargeTable.x[2], 30);
+  EXPECT_EQ(field::State().ChargeTable.y[2], 31);
 }
 
 TEST_F(ChargeTableTest, DeletingFromEighteenChargesMovesTheFreeSlotsToo) {
@@ -67,27 +65,27 @@ TEST_F(ChargeTableTest, DeletingFromEighteenChargesMovesTheFreeSlotsToo) {
     field::CommitCharge();
   }
   field::PlaceCharge(99, 99);  // left over in the first free slot
-  ASSERT_EQ(NextSlot, 19);
+  ASSERT_EQ(field::State().NextSlot, 19);
   field::DeleteCharge(1);
-  EXPECT_EQ(NextSlot, 18);
-  EXPECT_EQ(ChargeTable.x[1], 32);
-  EXPECT_EQ(ChargeTable.x[17], 48);
-  EXPECT_EQ(ChargeTable.x[18], 99);
+  EXPECT_EQ(field::State().NextSlot, 18);
+  EXPECT_EQ(field::State().ChargeTable.x[1], 32);
+  EXPECT_EQ(field::State().ChargeTable.x[17], 48);
+  EXPECT_EQ(field::State().ChargeTable.x[18], 99);
   EXPECT_FALSE(field::FindChargeNear(99, 99).found);
 }
 
 TEST_F(ChargeTableTest, LoadDemoChargesDropsTheExtraCharges) {
   for (int k = 1; k <= 15; ++k) {
     field::PlaceCharge(static_cast<int16_t>(40 + k), 50);
-    ChargeTable.value[NextSlot] = static_cast<int16_t>(k);
+    field::State().ChargeTable.value[field::State().NextSlot] = static_cast<int16_t>(k);
     field::CommitCharge();
   }
   field::LoadDemoCharges();
-  EXPECT_EQ(NextSlot, 11);
+  EXPECT_EQ(field::State().NextSlot, 11);
   for (int k = 0; k < 10; ++k) {
-    EXPECT_EQ(ChargeTable.value[k + 1], field::kDemoCharges[k].value);
-    EXPECT_EQ(ChargeTable.x[k + 1], field::kDemoCharges[k].x);
-    EXPECT_EQ(ChargeTable.y[k + 1], field::kDemoCharges[k].y);
+    EXPECT_EQ(field::State().ChargeTable.value[k + 1], field::kDemoCharges[k].value);
+    EXPECT_EQ(field::State().ChargeTable.x[k + 1], field::kDemoCharges[k].x);
+    EXPECT_EQ(field::State().ChargeTable.y[k + 1], field::kDemoCharges[k].y);
   }
   EXPECT_FALSE(field::FindChargeNear(55, 50).found);  // was slot 15
 }
@@ -95,16 +93,16 @@ TEST_F(ChargeTableTest, LoadDemoChargesDropsTheExtraCharges) {
 TEST_F(ChargeTableTest, AfterClearingThePlacementWritesSlotOneWithThirty) {
   SetCharges({{-7, 100, 100}, {8, 200, 200}});
   field::ClearCharges();
-  EXPECT_EQ(NextSlot, 1);
-  EXPECT_EQ(ChargeTable.x[1], 0);
-  EXPECT_EQ(ChargeTable.y[2], 0);
+  EXPECT_EQ(field::State().NextSlot, 1);
+  EXPECT_EQ(field::State().ChargeTable.x[1], 0);
+  EXPECT_EQ(field::State().ChargeTable.y[2], 0);
   EXPECT_FALSE(field::FindChargeNear(0, 0).found);
   field::PlaceCharge(300, 300);
-  EXPECT_EQ(ChargeTable.value[1], 30);
-  EXPECT_EQ(ChargeTable.x[1], 300);
-  EXPECT_EQ(NextSlot, 1);  // pending until committed
+  EXPECT_EQ(field::State().ChargeTable.value[1], 30);
+  EXPECT_EQ(field::State().ChargeTable.x[1], 300);
+  EXPECT_EQ(field::State().NextSlot, 1);  // pending until committed
   field::CommitCharge();
-  EXPECT_EQ(NextSlot, 2);
+  EXPECT_EQ(field::State().NextSlot, 2);
 }
 
 TEST_F(ChargeTableTest, TheDrawnListHoldsFiveThousandAndEmptiesByItsCount) {
@@ -112,14 +110,15 @@ TEST_F(ChargeTableTest, TheDrawnListHoldsFiveThousandAndEmptiesByItsCount) {
   for (int k = 1; k <= field::kDrawnCapacity; ++k) {
     ASSERT_TRUE(field::AppendDrawnPoint(static_cast<int16_t>(k % 640), 7));
   }
-  EXPECT_EQ(field::NextDrawn, field::kDrawnCapacity + 1);
+  EXPECT_EQ(field::State().NextDrawn, field::kDrawnCapacity + 1);
   EXPECT_FALSE(field::AppendDrawnPoint(1, 1));
-  EXPECT_EQ(field::NextDrawn, field::kDrawnCapacity + 1);
-  EXPECT_EQ(field::DrawnPoints.y[field::kDrawnCapacity], 7);
+  EXPECT_EQ(field::State().NextDrawn, field::kDrawnCapacity + 1);
+  EXPECT_EQ(field::State().DrawnPoints.y[field::kDrawnCapacity], 7);
   field::EmptyDrawnPoints();
-  EXPECT_EQ(field::NextDrawn, 1);  // a pass over 1 .. NextDrawn - 1 visits nothing
+  EXPECT_EQ(field::State().NextDrawn,
+            1);  // a pass over 1 .. field::State().NextDrawn - 1 visits nothing
   EXPECT_TRUE(field::AppendDrawnPoint(5, 6));
-  EXPECT_EQ(field::DrawnPoints.x[1], 5);
+  EXPECT_EQ(field::State().DrawnPoints.x[1], 5);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The build as the worked examples give it: seeds in scan order, trace
+// Known builds, point for point: seeds in scan order, trace
 // lengths and ends, the stored list, and every pixel class of the picture.
 #include "field/construction.h"
 
@@ -11,13 +11,13 @@
 
 #include "build_fixture.h"
 #include "field/charge_table.h"
-#include "gfx/graphics.h"
 
 namespace {
 
 using field_test::BuildLog;
 using field_test::BuildTest;
 using field_test::Charge;
+using field_test::PictureCanvas;
 using field_test::SetCharges;
 
 enum class Ending { kClosed, kTop, kBottom, kRight };
@@ -25,7 +25,7 @@ enum class Ending { kClosed, kTop, kBottom, kRight };
 struct ExpectedTrace {
   int16_t seed_x, seed_y, steps;
   Ending ending;
-  int16_t end_x = -1, end_y = -1;  // where the worked example names the end point
+  int16_t end_x = -1, end_y = -1;  // where the known build ends, when given
 };
 
 struct Scenario {
@@ -86,36 +86,36 @@ void LoadScenario(const Scenario& s) {
     SetCharges({});
     for (const Charge& c : s.charges) {
       field::PlaceCharge(c.x, c.y);
-      field::ChargeTable.value[field::NextSlot] = c.value;
+      field::State().ChargeTable.value[field::State().NextSlot] = c.value;
       field::CommitCharge();
     }
   }
 }
 
 // The progress axes a whole scan leaves, and the colour left current.
-void ExpectFinishedAxes() {
-  const auto& screen = gfx::Screen();
-  for (int x = 18; x <= 621; ++x) ASSERT_EQ(screen.At(x, 402), gfx::kRed) << Where(x, 402);
-  EXPECT_NE(screen.At(17, 402), gfx::kRed);
-  EXPECT_NE(screen.At(622, 402), gfx::kRed);
+void ExpectFinishedAxes(const PictureCanvas& screen) {
+  using field::Ink;
+  for (int x = 18; x <= 621; ++x) ASSERT_EQ(screen.At(x, 402), Ink::kProgressMark) << Where(x, 402);
+  EXPECT_NE(screen.At(17, 402), Ink::kProgressMark);
+  EXPECT_NE(screen.At(622, 402), Ink::kProgressMark);
   for (int y = 40; y <= 400; ++y) {
-    ASSERT_EQ(screen.At(18, y), y >= 123 && y <= 396 ? gfx::kRed : gfx::kLightCyan) << Where(18, y);
+    ASSERT_EQ(screen.At(18, y), y >= 123 && y <= 396 ? Ink::kProgressMark : Ink::kAxis)
+        << Where(18, y);
   }
-  EXPECT_EQ(gfx::State().colour, gfx::kRed);
+  EXPECT_EQ(screen.current(), Ink::kProgressMark);
 }
 
 // Light green is exactly the seeds and the stored points strictly inside the field.
-void ExpectLinePixels(const BuildLog& log) {
+void ExpectLinePixels(const PictureCanvas& screen, const BuildLog& log) {
   std::set<std::pair<int, int>> green;
   for (const field::TraceEnd& t : log.traces) green.insert({t.seed_x, t.seed_y});
-  for (int k = 1; k < field::NextDrawn; ++k) {
-    const int x = field::DrawnPoints.x[k], y = field::DrawnPoints.y[k];
+  for (int k = 1; k < field::State().NextDrawn; ++k) {
+    const int x = field::State().DrawnPoints.x[k], y = field::State().DrawnPoints.y[k];
     if (StrictlyInside(x, y)) green.insert({x, y});
   }
-  const auto& screen = gfx::Screen();
-  for (int y = 0; y < gfx::kScreenHeight; ++y) {
-    for (int x = 0; x < gfx::kScreenWidth; ++x) {
-      ASSERT_EQ(screen.At(x, y) == gfx::kLightGreen, green.count({x, y}) == 1) << Where(x, y);
+  for (int y = 0; y < PictureCanvas::kHeight; ++y) {
+    for (int x = 0; x < PictureCanvas::kWidth; ++x) {
+      ASSERT_EQ(screen.At(x, y) == field::Ink::kLine, green.count({x, y}) == 1) << Where(x, y);
     }
   }
 }
@@ -159,7 +159,7 @@ TEST_F(BuildTest, WorkedExamples) {
       // all eight neighbours and every later one seven.
       const std::vector<field::TraceStep>& steps = log.steps[t];
       ASSERT_EQ(steps.size(), static_cast<size_t>(want.steps));
-      EXPECT_EQ(Where(field::DrawnPoints.x[entry], field::DrawnPoints.y[entry]),
+      EXPECT_EQ(Where(field::State().DrawnPoints.x[entry], field::State().DrawnPoints.y[entry]),
                 Where(want.seed_x, want.seed_y));
       EXPECT_EQ(steps[0].weighed, 1);
       if (steps.size() > 1) {
@@ -168,16 +168,17 @@ TEST_F(BuildTest, WorkedExamples) {
       for (size_t k = 2; k < steps.size(); ++k) ASSERT_EQ(steps[k].weighed, 7) << "step " << k + 1;
       // Every step stored its point, the last one included.
       for (size_t k = 0; k < steps.size(); ++k) {
-        ASSERT_EQ(Where(field::DrawnPoints.x[entry + k], field::DrawnPoints.y[entry + k]),
-                  Where(steps[k].x, steps[k].y));
+        ASSERT_EQ(
+            Where(field::State().DrawnPoints.x[entry + k], field::State().DrawnPoints.y[entry + k]),
+            Where(steps[k].x, steps[k].y));
       }
       entry = static_cast<int16_t>(entry + want.steps);
     }
-    EXPECT_EQ(field::NextDrawn, s.next_drawn);
-    EXPECT_EQ(field::NextDrawn, entry);
-    EXPECT_EQ(field::LastBuildSlot, field::NextSlot);
-    ExpectFinishedAxes();
-    ExpectLinePixels(log);
+    EXPECT_EQ(field::State().NextDrawn, s.next_drawn);
+    EXPECT_EQ(field::State().NextDrawn, entry);
+    EXPECT_EQ(field::State().LastBuildSlot, field::State().NextSlot);
+    ExpectFinishedAxes(canvas_);
+    ExpectLinePixels(canvas_, log);
   }
 }
 
@@ -186,15 +187,15 @@ TEST_F(BuildTest, BorderPointsEndTheTraceUnplottedButStored) {
   const BuildLog log = Build(100);
   // On its way out the line passes x = 620, which continues the trace unplotted.
   bool passed_border = false;
-  for (int k = 1; k < field::NextDrawn; ++k) {
-    const int x = field::DrawnPoints.x[k], y = field::DrawnPoints.y[k];
+  for (int k = 1; k < field::State().NextDrawn; ++k) {
+    const int x = field::State().DrawnPoints.x[k], y = field::State().DrawnPoints.y[k];
     if (x == 620) {
       passed_border = true;
-      EXPECT_NE(gfx::Screen().At(x, y), gfx::kLightGreen) << Where(x, y);
+      EXPECT_NE(canvas_.At(x, y), field::Ink::kLine) << Where(x, y);
     }
   }
   EXPECT_TRUE(passed_border);
-  EXPECT_EQ(gfx::Screen().At(621, 279), gfx::kBlack);
+  EXPECT_EQ(canvas_.At(621, 279), std::nullopt);
 }
 
 TEST_F(BuildTest, ASeedInTheLastColumnStoresOneEntry) {
@@ -204,59 +205,59 @@ TEST_F(BuildTest, ASeedInTheLastColumnStoresOneEntry) {
   const field::TraceEnd& last = log.traces[1];
   EXPECT_EQ(Where(last.seed_x, last.seed_y), Where(621, 138));
   EXPECT_EQ(last.steps, 1);
-  EXPECT_EQ(
-      Where(field::DrawnPoints.x[field::NextDrawn - 1], field::DrawnPoints.y[field::NextDrawn - 1]),
-      Where(621, 138));
+  EXPECT_EQ(Where(field::State().DrawnPoints.x[field::State().NextDrawn - 1],
+                  field::State().DrawnPoints.y[field::State().NextDrawn - 1]),
+            Where(621, 138));
   // Plotted by the trace's first action, one pixel right of the field.
-  EXPECT_EQ(gfx::Screen().At(621, 138), gfx::kLightGreen);
+  EXPECT_EQ(canvas_.At(621, 138), field::Ink::kLine);
 }
 
 TEST_F(BuildTest, RepaintPreviousLinesOnlyWithTheSameChargeCount) {
   field::LoadDemoCharges();
   Build(0);
-  const int16_t stored = field::NextDrawn;
+  const int16_t stored = field::State().NextDrawn;
   std::set<std::pair<int, int>> points;
   bool outside = false;
   for (int k = 1; k < stored; ++k) {
-    points.insert({field::DrawnPoints.x[k], field::DrawnPoints.y[k]});
-    outside |= !StrictlyInside(field::DrawnPoints.x[k], field::DrawnPoints.y[k]);
+    points.insert({field::State().DrawnPoints.x[k], field::State().DrawnPoints.y[k]});
+    outside |= !StrictlyInside(field::State().DrawnPoints.x[k], field::State().DrawnPoints.y[k]);
   }
   ASSERT_TRUE(outside);  // the traces that left the field stored their last points
 
   // A fresh workbench: every stored point comes back light red, in or out of the field.
-  gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
-  field::RepaintPreviousLines();
-  EXPECT_EQ(CountColour(gfx::kLightRed), static_cast<int>(points.size()));
+  canvas_.Clear();
+  field::RepaintPreviousLines(canvas_);
+  EXPECT_EQ(canvas_.Count(field::Ink::kPreviousLine), static_cast<int>(points.size()));
   for (const auto& [x, y] : points)
-    ASSERT_EQ(gfx::Screen().At(x, y), gfx::kLightRed) << Where(x, y);
-  EXPECT_EQ(field::NextDrawn, stored);
+    ASSERT_EQ(canvas_.At(x, y), field::Ink::kPreviousLine) << Where(x, y);
+  EXPECT_EQ(field::State().NextDrawn, stored);
 
   // One charge more: nothing.
-  gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
+  canvas_.Clear();
   field::PlaceCharge(500, 100);
   field::CommitCharge();
-  field::RepaintPreviousLines();
-  EXPECT_EQ(CountColour(gfx::kLightRed), 0);
-  EXPECT_EQ(field::NextDrawn, stored);
+  field::RepaintPreviousLines(canvas_);
+  EXPECT_EQ(canvas_.Count(field::Ink::kPreviousLine), 0);
+  EXPECT_EQ(field::State().NextDrawn, stored);
 }
 
 TEST_F(BuildTest, BuildingTwiceDrawsTheNewLinesOverTheOld) {
   field::LoadDemoCharges();
   Build(0);
-  gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
-  field::RepaintPreviousLines();
+  canvas_.Clear();
+  field::RepaintPreviousLines(canvas_);
   const BuildLog second = Build(0);
   // The same lines again: only the stored points the tracer never plots stay red.
   int unplotted = 0;
   std::set<std::pair<int, int>> seen;
-  for (int k = 1; k < field::NextDrawn; ++k) {
-    const int x = field::DrawnPoints.x[k], y = field::DrawnPoints.y[k];
+  for (int k = 1; k < field::State().NextDrawn; ++k) {
+    const int x = field::State().DrawnPoints.x[k], y = field::State().DrawnPoints.y[k];
     if (!StrictlyInside(x, y) && seen.insert({x, y}).second) ++unplotted;
   }
-  EXPECT_EQ(field::NextDrawn, 903);
+  EXPECT_EQ(field::State().NextDrawn, 903);
   EXPECT_GT(unplotted, 0);
-  EXPECT_EQ(CountColour(gfx::kLightRed), unplotted);
-  ExpectLinePixels(second);
+  EXPECT_EQ(canvas_.Count(field::Ink::kPreviousLine), unplotted);
+  ExpectLinePixels(canvas_, second);
 }
 
 // Eighteen charges whose traces, several of them endless loops, need more
@@ -272,11 +273,11 @@ TEST_F(BuildTest, AFullListEndsTheBuild) {
   SetCharges({});
   for (const Charge& c : kCrowded) {
     field::PlaceCharge(c.x, c.y);
-    field::ChargeTable.value[field::NextSlot] = c.value;
+    field::State().ChargeTable.value[field::State().NextSlot] = c.value;
     field::CommitCharge();
   }
   const BuildLog log = Build(100);
-  EXPECT_EQ(field::NextDrawn, field::kDrawnCapacity + 1);
+  EXPECT_EQ(field::State().NextDrawn, field::kDrawnCapacity + 1);
   ASSERT_FALSE(log.traces.empty());
   // Only the last trace met the full list, at the step that found no room;
   // no scan point was looked at after it.
@@ -285,9 +286,9 @@ TEST_F(BuildTest, AFullListEndsTheBuild) {
   int steps = 0;
   for (const field::TraceEnd& t : log.traces) steps += t.steps;
   EXPECT_EQ(steps, field::kDrawnCapacity + 1);
-  EXPECT_NE(gfx::Screen().At(621, 402), gfx::kRed);
+  EXPECT_NE(canvas_.At(621, 402), field::Ink::kProgressMark);
   // Every point of the picture is still a stored one.
-  ExpectLinePixels(log);
+  ExpectLinePixels(canvas_, log);
 }
 
 TEST_F(BuildTest, StepOffsetOutlivesTracesAndBuilds) {
@@ -308,21 +309,21 @@ TEST_F(BuildTest, StepOffsetOutlivesTracesAndBuilds) {
     EXPECT_TRUE(previous.x != 0 || previous.y != 0);
   }
   EXPECT_TRUE(seen);
-  EXPECT_EQ(field::StepOffset.x, log.steps.back().back().offset.x);
-  EXPECT_EQ(field::StepOffset.y, log.steps.back().back().offset.y);
+  EXPECT_EQ(field::State().StepOffset.x, log.steps.back().back().offset.x);
+  EXPECT_EQ(field::State().StepOffset.y, log.steps.back().back().offset.y);
 
   // A build that traces nothing leaves it as it was; the reset clears it.
   SetCharges({});
-  field::StepOffset = {1, -1};
+  field::State().StepOffset = {1, -1};
   Build(100);
-  EXPECT_EQ(field::StepOffset.x, 1);
-  EXPECT_EQ(field::StepOffset.y, -1);
-  EXPECT_EQ(field::LastBuildSlot, 1);
-  field::ResetConstruction();
-  EXPECT_EQ(field::StepOffset.x, 0);
-  EXPECT_EQ(field::StepOffset.y, 0);
-  EXPECT_EQ(field::LastBuildSlot, 0);
-  EXPECT_EQ(field::TargetPotential, 0);
+  EXPECT_EQ(field::State().StepOffset.x, 1);
+  EXPECT_EQ(field::State().StepOffset.y, -1);
+  EXPECT_EQ(field::State().LastBuildSlot, 1);
+  field::ResetField();
+  EXPECT_EQ(field::State().StepOffset.x, 0);
+  EXPECT_EQ(field::State().StepOffset.y, 0);
+  EXPECT_EQ(field::State().LastBuildSlot, 0);
+  EXPECT_EQ(field::State().TargetPotential, 0);
 }
 
 }  // namespace

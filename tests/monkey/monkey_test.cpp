@@ -13,6 +13,7 @@
 
 #include "app/program.h"
 #include "field/charge_table.h"
+#include "field/field_state.h"
 #include "gfx/graphics.h"
 #include "gfx/null_display.h"
 #include "host/replay_script.h"
@@ -39,9 +40,10 @@ class CheckingMouse : public host::ScriptedMouse {
   int violations = 0;
 
  protected:
-  void BeforeFunction(int function) override {
-    if (field::NextSlot < 1 || field::NextSlot > 20) ++violations;
-    if (field::NextDrawn < 1 || field::NextDrawn > field::kDrawnCapacity + 1) ++violations;
+  void BeforeFunction(pointer::MouseFunction function) override {
+    if (field::State().NextSlot < 1 || field::State().NextSlot > 20) ++violations;
+    if (field::State().NextDrawn < 1 || field::State().NextDrawn > field::kDrawnCapacity + 1)
+      ++violations;
     const host::DriverState& s = state();
     if (s.x < s.min_x || s.x > s.max_x || s.y < s.min_y || s.y > s.max_y) ++violations;
     ScriptedMouse::BeforeFunction(function);
@@ -73,8 +75,9 @@ Outcome RunSession(const std::string& text) {
   gfx::SetDisplay(nullptr);
   o.violations = mouse.violations;
   o.actions = mouse.actions_taken();
-  if (field::NextSlot < 1 || field::NextSlot > 20) ++o.violations;
-  if (field::NextDrawn < 1 || field::NextDrawn > field::kDrawnCapacity + 1) ++o.violations;
+  if (field::State().NextSlot < 1 || field::State().NextSlot > 20) ++o.violations;
+  if (field::State().NextDrawn < 1 || field::State().NextDrawn > field::kDrawnCapacity + 1)
+    ++o.violations;
   return o;
 }
 
@@ -102,7 +105,7 @@ TEST(Monkey, RandomSessionsEndCleanly) {
       EXPECT_EQ(o.exit_code, 0) << shape.name << " seed " << seed;
       EXPECT_EQ(o.violations, 0) << shape.name << " seed " << seed;
       total_actions += o.actions;
-      ended_at_limit += field::NextSlot == 20;
+      ended_at_limit += field::State().NextSlot == 20;
     }
   }
   std::cout << "monkey: " << total_actions << " actions replayed in " << 3 * sessions

@@ -179,9 +179,9 @@ class HookedDriver : public host::MouseDriver {
   int visibility_changes = 0;
 
  protected:
-  void BeforeFunction(int function) override {
-    before.push_back(function);
-    if (function == 5) {
+  void BeforeFunction(pointer::MouseFunction function) override {
+    before.push_back(pointer::FunctionNumber(function));
+    if (function == pointer::MouseFunction::kPressInfo) {
       MoveTo(77, 88);
       Press(host::Button::kLeft);
     }

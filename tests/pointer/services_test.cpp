@@ -214,8 +214,8 @@ class ReleasingDriver : public host::MouseDriver {
   int polls = 0;
 
  protected:
-  void BeforeFunction(int function) override {
-    if (function != 6) return;
+  void BeforeFunction(pointer::MouseFunction function) override {
+    if (function != pointer::MouseFunction::kReleaseInfo) return;
     ++polls;
     for (const auto& [at, b] : releases) {
       if (at == polls) Release(b);
