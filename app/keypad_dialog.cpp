@@ -45,7 +45,7 @@ void DrawPanel(const KeypadVariant& v) {
   for (const Key& k : kKeys) Outline(k.box);
   for (int column = 0; column < kKeyColumns; ++column) {
     for (int row = 0; row < kKeyRows; ++row) {
-      const Key& k = kKeys[row * kKeyColumns + column];
+      const Key& k = kKeys[static_cast<std::size_t>(row * kKeyColumns + column)];
       gfx::OutTextXY(k.label_at.x, k.label_at.y, k.label);
     }
   }

@@ -28,8 +28,9 @@ void DrawPage(int16_t page, bool& done) {
   gfx::SetColor(gfx::kDarkGrey);
   gfx::OutTextXY(kTitleAt.x, kTitleAt.y, kTaskTitle.view());
   gfx::SetColor(gfx::kBlack);
-  const auto& lines = kPages[page - 1];
-  for (int i = 0; i < kPageLines; ++i) gfx::OutTextXY(kLineAt[i].x, kLineAt[i].y, lines[i]);
+  const auto& lines = kPages[static_cast<std::size_t>(page - 1)];
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    gfx::OutTextXY(kLineAt[i].x, kLineAt[i].y, lines[i]);
   State().ShownPage = page;
   State().PageCounter = page;
   done = false;

@@ -56,15 +56,15 @@ void DrawBitmapText(Framebuffer& fb, const BitmapFont& font, int x, int y, std::
                     int colour) {
   const auto c = static_cast<uint8_t>(colour);
   int cell = x;
-  for (unsigned char ch : text) {
-    const auto& glyph = font.glyphs[ch];
+  for (const char ch : text) {
+    const auto& glyph = font.glyphs[static_cast<unsigned char>(ch)];
     for (int row = 0; row < 8; ++row) {
       const int py = y + row;
       if (py < 0 || py >= kScreenHeight) continue;
       for (int col = 0; col < 8; ++col) {
         const int px = cell + col;
         if (px < 0 || px >= kScreenWidth) continue;
-        if (glyph[row] & (0x80 >> col)) fb.At(px, py) = c;
+        if (glyph[static_cast<std::size_t>(row)] & (0x80 >> col)) fb.At(px, py) = c;
       }
     }
     cell += 8;

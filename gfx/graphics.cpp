@@ -227,7 +227,7 @@ void FloodFill(int x, int y, int border) {
   std::vector<std::pair<int16_t, int16_t>> stack;
   auto push = [&](int px, int py) {
     if (!OnScreen(px, py)) return;
-    const size_t i = static_cast<size_t>(py) * kScreenWidth + px;
+    const size_t i = Framebuffer::Index(px, py);
     if (seen[i] || g.screen.pixels[i] == border) return;
     seen[i] = true;
     stack.emplace_back(static_cast<int16_t>(px), static_cast<int16_t>(py));

@@ -50,8 +50,9 @@ constexpr int kHorizontal = 0;
 
 struct Framebuffer {
   std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};
-  uint8_t At(int x, int y) const { return pixels[y * kScreenWidth + x]; }
-  uint8_t& At(int x, int y) { return pixels[y * kScreenWidth + x]; }
+  uint8_t At(int x, int y) const { return pixels[Index(x, y)]; }
+  uint8_t& At(int x, int y) { return pixels[Index(x, y)]; }
+  static std::size_t Index(int x, int y) { return static_cast<std::size_t>(y * kScreenWidth + x); }
 };
 
 struct TextStyle {

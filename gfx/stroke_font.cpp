@@ -118,7 +118,7 @@ std::string SerializeStrokeFont(const StrokeFont& font) {
 
 int StrokeTextWidth(const StrokeFont& font, std::string_view text) {
   int width = 0;
-  for (unsigned char c : text) width += font.glyphs[c].advance;
+  for (const char c : text) width += font.glyphs[static_cast<unsigned char>(c)].advance;
   return width;
 }
 

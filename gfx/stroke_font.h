@@ -45,8 +45,8 @@ template <typename LineFn>
 void ForEachStrokeSegment(const StrokeFont& font, int x, int y, std::string_view text,
                           LineFn&& line) {
   int pen = x;
-  for (unsigned char c : text) {
-    const StrokeGlyph& g = font.glyphs[c];
+  for (const char c : text) {
+    const StrokeGlyph& g = font.glyphs[static_cast<unsigned char>(c)];
     for (const auto& stroke : g.strokes) {
       for (size_t i = 1; i < stroke.size(); ++i) {
         line(pen + stroke[i - 1].x, y + stroke[i - 1].y, pen + stroke[i].x, y + stroke[i].y);
