@@ -9,6 +9,7 @@
 
 #include "app/cp866_text.h"
 #include "app/layout.h"
+#include "gfx/graphics.h"
 
 namespace app {
 
@@ -16,7 +17,7 @@ struct KeypadVariant {
   int16_t& (*value)();  // the value edited in place: EntryValue or TargetPotential
   std::string_view prompt;
   Point prompt_at;
-  uint8_t prompt_colour;
+  gfx::Colour prompt_colour;
   int16_t digit_limit;
   bool stores_pending_charge;  // on OK the value goes into slot NextSlot
 };

@@ -11,6 +11,7 @@
 #include "app/cp866_text.h"
 #include "app/layout.h"
 #include "field/field_box.h"
+#include "gfx/graphics.h"
 
 namespace app {
 
@@ -19,7 +20,7 @@ enum class ToolbarCommand : uint8_t { kExit, kClear, kBuild, kTask, kDemo };
 struct ToolbarButton {
   ToolbarCommand command;
   Box bar;  // drawn
-  uint8_t fill;
+  gfx::Colour fill;
   std::string_view caption;  // code page 866
   Point caption_at;
   Box hit;  // where a click reacts; tested strictly, and not the bar
@@ -40,23 +41,33 @@ inline constexpr auto kCreditsLine = Cp866(u8"ПРОГРАММА ТЕРНОВА�
 // areas reach into the gaps right of their bars, and several bars' edges
 // do not react.
 inline constexpr std::array<ToolbarButton, 5> kToolbar{{
-    {ToolbarCommand::kExit, {1, 1, 72, 30}, 13, kExitCaption.view(), {5, 5}, {0, 0, 72, 30}},
-    {ToolbarCommand::kClear, {88, 1, 209, 30}, 12, kClearCaption.view(), {90, 5}, {91, 0, 209, 30}},
+    {ToolbarCommand::kExit,
+     {1, 1, 72, 30},
+     gfx::kLightMagenta,
+     kExitCaption.view(),
+     {5, 5},
+     {0, 0, 72, 30}},
+    {ToolbarCommand::kClear,
+     {88, 1, 209, 30},
+     gfx::kLightRed,
+     kClearCaption.view(),
+     {90, 5},
+     {91, 0, 209, 30}},
     {ToolbarCommand::kBuild,
      {225, 1, 356, 30},
-     9,
+     gfx::kLightBlue,
      kBuildCaption.view(),
      {227, 5},
      {228, 0, 359, 30}},
     {ToolbarCommand::kTask,
      {372, 1, 463, 30},
-     10,
+     gfx::kLightGreen,
      kTaskCaption.view(),
      {374, 5},
      {378, 0, 469, 30}},
     {ToolbarCommand::kDemo,
      {479, 1, 640, 30},
-     11,
+     gfx::kLightCyan,
      kDemoCaption.view(),
      {481, 5},
      {479, 0, 640, 30}},
