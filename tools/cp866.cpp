@@ -64,12 +64,12 @@ std::optional<std::string> Utf8ToCp866(std::string_view utf8) {
     const int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : -1;
     if (extra < 0 || utf8.size() - i <= static_cast<size_t>(extra)) return std::nullopt;
     char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
+    for (size_t k = 1; k <= static_cast<size_t>(extra); ++k) {
       const auto c = static_cast<uint8_t>(utf8[i + k]);
       if ((c & 0xC0) != 0x80) return std::nullopt;
       code = (code << 6) | (c & 0x3F);
     }
-    i += 1 + extra;
+    i += 1 + static_cast<size_t>(extra);
     // Plain ASCII stands for itself, not for the pictures of control codes.
     if (code < 0x80) {
       out += static_cast<char>(code);

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     const char32_t code = tools::Cp866ToUnicode(static_cast<uint8_t>(byte));
     if (code == 0) continue;  // byte 0 shows nothing
     auto it = psf->unicode.find(code);
-    if (it == psf->unicode.end()) it = psf->unicode.find(tools::Cp866AlternativeUnicode(byte));
+    if (it == psf->unicode.end())
+      it = psf->unicode.find(tools::Cp866AlternativeUnicode(static_cast<uint8_t>(byte)));
     if (it == psf->unicode.end()) {
       char note[24];
       std::snprintf(note, sizeof note, " %02X(U+%04X)", byte, static_cast<unsigned>(code));
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
       continue;
     }
     const auto& glyph = psf->glyphs[static_cast<size_t>(it->second)];
-    for (int row = 0; row < 8; ++row) font.glyphs[byte][row] = glyph[row];
+    for (size_t row = 0; row < 8; ++row) font.glyphs[static_cast<size_t>(byte)][row] = glyph[row];
   }
   if (!missing.empty()) {
     std::fprintf(stderr, "make_bitmap_font: left blank, not in %s:%s\n", in_path.c_str(),

@@ -29,7 +29,8 @@ std::vector<png_byte> RenderIcon(const app::GlyphPicture& glyph, int size) {
   const int scale = std::max(1, size / std::max(glyph.width, glyph.height));
   const int left = (size - glyph.width * scale) / 2;
   const int top = (size - glyph.height * scale) / 2;
-  std::vector<png_byte> rgba(static_cast<size_t>(size) * size * 4, 0);
+  const auto side = static_cast<size_t>(size);
+  std::vector<png_byte> rgba(side * side * 4, 0);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       const int gx = x - left, gy = y - top;
@@ -37,7 +38,7 @@ std::vector<png_byte> RenderIcon(const app::GlyphPicture& glyph, int size) {
       const uint8_t colour = glyph.At(gx / scale, gy / scale);
       if (colour == gfx::kBlack) continue;
       const gfx::Rgb rgb = gfx::kVgaPalette[colour];
-      png_byte* p = &rgba[(static_cast<size_t>(y) * size + x) * 4];
+      png_byte* p = &rgba[(static_cast<size_t>(y) * side + static_cast<size_t>(x)) * 4];
       p[0] = rgb.r;
       p[1] = rgb.g;
       p[2] = rgb.b;

@@ -285,10 +285,11 @@ int main(int argc, char** argv) {
   };
   for (int c = kFirstSlot; c < kFirstSlot + kSlotCount - 1; ++c) {  // 127 is no character
     const bool own = kCyrillicFileAscii.find(static_cast<char>(c)) != std::string_view::npos;
-    put(static_cast<uint8_t>(c),
-        FromHershey(own ? from_cyrillic(static_cast<char>(c)) : (*latin)[c - kFirstSlot]));
+    put(static_cast<uint8_t>(c), FromHershey(own ? from_cyrillic(static_cast<char>(c))
+                                                 : (*latin)[static_cast<size_t>(c - kFirstSlot)]));
   }
-  for (char c : kBaselineMarks) put(static_cast<uint8_t>(c), FromHershey((*marks)[c - kFirstSlot]));
+  for (char c : kBaselineMarks)
+    put(static_cast<uint8_t>(c), FromHershey((*marks)[static_cast<size_t>(c - kFirstSlot)]));
   for (const Letter& l : kLetters) put(l.cp866, FromHershey(from_cyrillic(l.slot)));
 
   // Й: И with the breve of й, raised from the small letters' top to the capitals'.
@@ -310,7 +311,7 @@ int main(int argc, char** argv) {
 
   gfx::StrokeFont font;
   font.height = static_cast<uint8_t>(ToPixels(kCellBottom - kCellTop) + 1);
-  for (int code = 0; code < 256; ++code) {
+  for (size_t code = 0; code < 256; ++code) {
     if (present[code] && !ToStrokeGlyph(shapes[code], font.glyphs[code])) {
       return Fail("glyph " + std::to_string(code) + " does not fit the font file");
     }

@@ -83,13 +83,13 @@ bool DecodeUtf8(std::span<const uint8_t> text, size_t& pos, char32_t& out) {
     return false;
   }
   if (text.size() - pos - 1 < static_cast<size_t>(extra)) return false;
-  for (int i = 1; i <= extra; ++i) {
+  for (size_t i = 1; i <= static_cast<size_t>(extra); ++i) {
     const uint8_t c = text[pos + i];
     if ((c & 0xC0) != 0x80) return false;
     out = (out << 6) | (c & 0x3F);
   }
   if (out < min || out > 0x10FFFF || (out >= 0xD800 && out <= 0xDFFF)) return false;
-  pos += 1 + extra;
+  pos += 1 + static_cast<size_t>(extra);
   return true;
 }
 

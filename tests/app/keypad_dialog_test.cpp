@@ -40,8 +40,9 @@ int16_t Enter(Variant variant, const std::vector<Action>& clicks) {
   script.insert(script.end(), clicks.begin(), clicks.end());
   script.push_back(kOk);
   RunSession(script, End::kAtNextCall);
-  return variant == Variant::kCharge ? field::State().ChargeTable.value[field::State().NextSlot]
-                                     : field::State().TargetPotential;
+  return variant == Variant::kCharge
+             ? field::State().ChargeTable.value[static_cast<size_t>(field::State().NextSlot)]
+             : field::State().TargetPotential;
 }
 
 class KeypadEntry : public testing::TestWithParam<EntryCase> {};
@@ -93,7 +94,7 @@ const EntryCase kEntryCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Clicks, KeypadEntry, testing::ValuesIn(kEntryCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct OkCase {
   int x, y;

@@ -67,7 +67,7 @@ const DispatchCase kDispatchCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Areas, Dispatch, testing::ValuesIn(kDispatchCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(MainLoop, SetUpConfinesAndShowsThePointer) {
   const Session s = RunSession({});
@@ -137,7 +137,7 @@ const FlowCase kFlowCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Flows, Flow, testing::ValuesIn(kFlowCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(MainLoop, WindowsAndStartPositionOfAPlacement) {
   const Session s = RunSession({Click(100, 100), kOk});
@@ -207,7 +207,7 @@ TEST(MainLoop, NineteenthConfirmedChargeRepaintsAndEnds) {
   const Seq tail = kPollClick + kAfterDialog;
   const Seq f = s.functions();
   ASSERT_GE(f.size(), tail.size());
-  EXPECT_EQ(Seq(f.end() - tail.size(), f.end()), tail);
+  EXPECT_EQ(Seq(f.end() - static_cast<std::ptrdiff_t>(tail.size()), f.end()), tail);
   // Every glyph drawn, the 19th included.
   for (int i = 0; i < 19; ++i) {
     EXPECT_EQ(gfx::Screen().At(40 + 30 * i, 100 + 10 * (i % 2)), gfx::kLightMagenta) << i + 1;
@@ -273,7 +273,7 @@ const ReadoutCase kReadoutCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Colours, Readout, testing::ValuesIn(kReadoutCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(MainLoop, RepaintLeavesTheReadoutBlankUntilThePointerMoves) {
   const Session s = RunSession(
@@ -302,7 +302,7 @@ TEST(MainLoop, TaskDialogBringsTheLastLinesBackLightRed) {
                                 Click(500, 280), Snap(MoveTo(300, 250))});
   ASSERT_EQ(s.snapshots.size(), 1u);
   ASSERT_GT(field::State().NextDrawn, 1) << "the demonstration traced nothing";
-  for (int i = 1; i < field::State().NextDrawn; ++i) {
+  for (size_t i = 1; i < static_cast<size_t>(field::State().NextDrawn); ++i) {
     const int x = field::State().DrawnPoints.x[i], y = field::State().DrawnPoints.y[i];
     if (x < 0 || x > 639 || y < 0 || y > 479) continue;
     ASSERT_EQ(s.snapshots[0]->At(x, y), gfx::kLightRed) << i << ": " << x << "," << y;

@@ -110,7 +110,7 @@ const PagingCase kPagingCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rule, Paging, testing::ValuesIn(kPagingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(TaskDialog, OkClosesFromAnyCounter) {
   for (const std::vector<Action>& before : {std::vector<Action>{}, {kDown}, {kUp, kUp}}) {

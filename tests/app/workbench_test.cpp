@@ -40,13 +40,13 @@ gfx::Framebuffer ExpectedWorkbench() {
       for (int x = b.x1; x <= b.x2; ++x) want.At(x, y) = static_cast<uint8_t>(b.colour);
     }
     const gfx::Framebuffer text = RenderText(Font::kStroked, b.cx, b.cy, ToCp866(b.caption));
-    for (int i = 0; i < gfx::kScreenWidth * gfx::kScreenHeight; ++i) {
+    for (size_t i = 0; i < want.pixels.size(); ++i) {
       if (text.pixels[i]) want.pixels[i] = gfx::kBlack;
     }
   }
   const gfx::Framebuffer credits =
       RenderText(Font::kBitmap, 388, 460, ToCp866("ПРОГРАММА ТЕРНОВАЛ 10\"Г\""));
-  for (int i = 0; i < gfx::kScreenWidth * gfx::kScreenHeight; ++i) {
+  for (size_t i = 0; i < want.pixels.size(); ++i) {
     if (credits.pixels[i]) want.pixels[i] = gfx::kLightGrey;
   }
   return want;
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ChargeGlyph,
                          testing::Values(GlyphCase{"positive", 30, gfx::kLightMagenta},
                                          GlyphCase{"zero", 0, gfx::kLightMagenta},
                                          GlyphCase{"negative", -999, gfx::kLightBlue}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ChargeGlyph, CentreAlreadyLightCyanGetsNoFill) {
   apptest::StartUpOnly();

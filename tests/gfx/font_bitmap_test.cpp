@@ -44,7 +44,7 @@ TEST(BitmapFont, EveryCodePageByteHasTheConsoleFontsGlyphForItsCharacter) {
     if (code != 0 && it != psf->unicode.end()) {
       std::copy_n(psf->glyphs[static_cast<size_t>(it->second)].begin(), 8, expected.begin());
     }
-    EXPECT_EQ(font.glyphs[byte], expected) << "byte " << byte;
+    EXPECT_EQ(font.glyphs[static_cast<size_t>(byte)], expected) << "byte " << byte;
     if (code != 0) {
       EXPECT_NE(it, psf->unicode.end()) << "byte " << byte << " is not in the console font";
     }
@@ -70,7 +70,7 @@ TEST(BitmapFont, LettersAndTrianglesHaveTheirOwnShapes) {
   for (const Case& c : cases) EXPECT_EQ(BuiltFont().glyphs[c.byte], c.rows) << c.name;
   // The Cyrillic letters all have ink.
   for (int byte : {0x80, 0x9F, 0xA0, 0xAF, 0xE0, 0xEF, 0xF0, 0xF1, 0xFC}) {
-    EXPECT_NE(BuiltFont().glyphs[byte], Glyph{}) << "byte " << byte;
+    EXPECT_NE(BuiltFont().glyphs[static_cast<size_t>(byte)], Glyph{}) << "byte " << byte;
   }
 }
 
@@ -106,8 +106,8 @@ TEST(BitmapFont, TextPastTheScreenEdgesIsClipped) {
 
 TEST(BitmapFont, SerializedFontReadsBackTheSame) {
   gfx::BitmapFont font;
-  for (int c = 0; c < 256; ++c) {
-    for (int r = 0; r < 8; ++r) font.glyphs[c][r] = static_cast<uint8_t>(c * 8 + r * 37);
+  for (size_t c = 0; c < 256; ++c) {
+    for (size_t r = 0; r < 8; ++r) font.glyphs[c][r] = static_cast<uint8_t>(c * 8 + r * 37);
   }
   const auto parsed = gfx::ParseBitmapFont(Bytes(gfx::SerializeBitmapFont(font)));
   ASSERT_TRUE(parsed);

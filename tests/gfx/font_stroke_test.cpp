@@ -113,7 +113,8 @@ TEST(StrokeFont, HasEveryLetterAndTheSignsOfTheTexts) {
       Cp866("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя");
   ASSERT_EQ(letters.size(), 66u);
   for (const std::string& set : {letters, std::string("0123456789,.:*-")}) {
-    for (unsigned char c : set) {
+    for (const char ch : set) {
+      const auto c = static_cast<unsigned char>(ch);
       EXPECT_GT(font.glyphs[c].advance, 0) << int(c);
       EXPECT_FALSE(font.glyphs[c].strokes.empty()) << int(c);
     }

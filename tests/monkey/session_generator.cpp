@@ -63,7 +63,8 @@ std::string GenerateSession(uint64_t seed, const SessionShape& shape) {
       click(any(kTaskTargets));
     } else if (kind < shape.placement_percent + 60) {
       // Right clicks on charges, near them and anywhere.
-      Point p = placed.empty() ? Point{300, 200} : placed[pick(static_cast<int>(placed.size()))];
+      Point p = placed.empty() ? Point{300, 200}
+                               : placed[static_cast<size_t>(pick(static_cast<int>(placed.size())))];
       p.x += pick(7) - 3;
       p.y += pick(7) - 3;
       click(p, "right");

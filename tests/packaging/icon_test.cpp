@@ -34,7 +34,7 @@ Rgba Opaque(uint8_t colour) {
 struct Image {
   int width = 0, height = 0;
   std::vector<Rgba> pixels;
-  const Rgba& At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  const Rgba& At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
 };
 
 std::optional<Image> ReadRgbaPng(const std::string& path) {
@@ -46,7 +46,7 @@ std::optional<Image> ReadRgbaPng(const std::string& path) {
     return std::nullopt;
   }
   Image image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
-  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+  image.pixels.resize(static_cast<size_t>(image.width * image.height));
   if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) return std::nullopt;
   return image;
 }
@@ -63,7 +63,7 @@ std::array<uint8_t, kGlyphSide * kGlyphSide> WorkbenchGlyph() {
   std::array<uint8_t, kGlyphSide * kGlyphSide> glyph{};
   for (int y = 0; y < kGlyphSide; ++y) {
     for (int x = 0; x < kGlyphSide; ++x) {
-      glyph[y * kGlyphSide + x] =
+      glyph[static_cast<size_t>(y * kGlyphSide + x)] =
           gfx::Screen().At(kX - app::kGlyphRadius + x, kY - app::kGlyphRadius + y);
     }
   }
@@ -110,7 +110,8 @@ TEST(DesktopIcon, IsTheChargeGlyphInCrispBlocksCentredOnATransparentGround) {
 
     for (int y = top; y <= bottom; ++y) {
       for (int x = left; x <= right; ++x) {
-        const uint8_t colour = glyph[(y - top) / block * kGlyphSide + (x - left) / block];
+        const uint8_t colour =
+            glyph[static_cast<size_t>((y - top) / block * kGlyphSide + (x - left) / block)];
         const Rgba want = colour == gfx::kBlack ? Rgba{} : Opaque(colour);
         const Rgba& got = icon->At(x, y);
         // Transparent pixels may carry any colour; opaque ones must be exact.
