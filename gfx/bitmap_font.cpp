@@ -32,10 +32,12 @@ std::optional<BitmapFont> ParseBitmapFont(std::span<const uint8_t> bytes) {
   return font;
 }
 
-std::optional<BitmapFont> LoadBitmapFont(const std::string& path) {
-  const auto bytes = ReadWholeFile(path, kFileSize + 1);
+std::optional<BitmapFont> LoadBitmapFont(const std::string& path, std::string* error) {
+  const auto bytes = ReadWholeFile(path, kFileSize + 1, error);
   if (!bytes) return std::nullopt;
-  return ParseBitmapFont(*bytes);
+  auto font = ParseBitmapFont(*bytes);
+  if (!font && error) *error = "not an 8x8 font file";
+  return font;
 }
 
 std::string SerializeBitmapFont(const BitmapFont& font) {

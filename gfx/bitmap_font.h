@@ -21,7 +21,9 @@ constexpr const char* kBitmapFontFile = "font8x8.fnt";
 
 // Our file format, as the build tool writes it; nullopt for anything else.
 std::optional<BitmapFont> ParseBitmapFont(std::span<const uint8_t> bytes);
-std::optional<BitmapFont> LoadBitmapFont(const std::string& path);
+// nullopt, with the reason in *error when given, for a file that cannot be
+// read or is no font of ours.
+std::optional<BitmapFont> LoadBitmapFont(const std::string& path, std::string* error = nullptr);
 std::string SerializeBitmapFont(const BitmapFont& font);
 
 // Glyph cells are 8 pixels apart; set bits are drawn in colour, the rest is

@@ -125,21 +125,34 @@ void InitGraph(int driver, int mode, const std::string& resource_dir) {
   g.state = GraphicsState{};
   g.state.resource_dir = resource_dir.empty() ? std::string(".") : resource_dir;
   const std::string& dir = g.state.resource_dir;
-  bool ok = driver == kVgaDriver;
-  if (ok) {
-    const auto bytes = ReadWholeFile(dir + "/" + kDriverFile);
-    const auto info = bytes ? ParseDriverFile(*bytes) : std::nullopt;
-    const DriverMode* m = info ? info->Find(mode) : nullptr;
-    ok = m && m->width == kScreenWidth && m->height == kScreenHeight && m->colours == 16;
-  }
-  if (ok) {
-    g.bitmap_font = LoadBitmapFont(dir + "/" + kBitmapFontFile);
-    ok = g.bitmap_font.has_value();
-  }
-  if (ok && g.display) ok = g.display->Open();
-  if (!ok) {
+  // Each check that fails says why in the state; the host tells the user.
+  auto fail = [&g](std::string why) {
     g.state.init_failed = true;
-    return;
+    g.state.init_error = std::move(why);
+  };
+  if (driver != kVgaDriver) {
+    return fail("driver " + std::to_string(driver) + " is not the VGA driver (" +
+                std::to_string(kVgaDriver) + ")");
+  }
+  const std::string driver_path = dir + "/" + kDriverFile;
+  std::string why;
+  const auto bytes = ReadWholeFile(driver_path, 1 << 20, &why);
+  if (!bytes) return fail(driver_path + ": " + why);
+  const auto info = ParseDriverFile(*bytes);
+  if (!info) return fail(driver_path + ": not a graphics driver file");
+  const DriverMode* m = info->Find(mode);
+  if (!m) return fail(driver_path + ": the driver has no mode " + std::to_string(mode));
+  if (m->width != kScreenWidth || m->height != kScreenHeight || m->colours != 16) {
+    return fail(driver_path + ": mode " + std::to_string(mode) + " is " + std::to_string(m->width) +
+                "x" + std::to_string(m->height) + " with " + std::to_string(m->colours) +
+                " colours, not 640x480 with 16");
+  }
+  const std::string font_path = dir + "/" + kBitmapFontFile;
+  g.bitmap_font = LoadBitmapFont(font_path, &why);
+  if (!g.bitmap_font) return fail(font_path + ": " + why);
+  if (g.display && !g.display->Open()) {
+    const std::string reason = g.display->OpenError();
+    return fail("no display could be opened" + (reason.empty() ? "" : ": " + reason));
   }
   g.screen = Framebuffer{};
   g.stroke_font.reset();

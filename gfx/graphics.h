@@ -65,6 +65,7 @@ struct TextStyle {
 struct GraphicsState {
   bool initialised = false;  // InitGraph succeeded and CloseGraph not yet called
   bool init_failed = false;  // InitGraph was called and failed
+  std::string init_error;    // then: which check failed, as text for the user
   int colour = kWhite;       // lines, outlines, text
   int fill_pattern = kSolidFill;
   int fill_colour = kWhite;
@@ -85,6 +86,8 @@ class Display {
  public:
   virtual ~Display() = default;
   virtual bool Open() = 0;  // false: graphics initialisation fails
+  // Why the last Open failed, as text ("" when it cannot say).
+  virtual std::string OpenError() const { return {}; }
   virtual void Close() = 0;
   virtual void Refresh(const Framebuffer&) {}
 };

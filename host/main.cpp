@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@
 #include "host/options.h"
 #include "host/picture_file.h"
 #include "host/png_file.h"
+#include "host/printable.h"
 #include "host/replay_script.h"
+#include "host/safe_file.h"
 #include "host/scripted_mouse.h"
 #include "host/session_recorder.h"
 #include "host/shown_replay.h"
@@ -37,16 +40,11 @@ std::string ExecutableDir() {
   return ec ? std::string() : exe.parent_path().string();
 }
 
-// F12 in the window: the screen as a picture in the pictures directory.
+// F12 in the window: the screen as a new picture in the pictures directory.
 host::PictureOutcome SavePicture() {
-  const char* home = std::getenv("HOME");
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string dir = host::PicturesDirectory(home ? home : "", config ? config : "");
-  std::error_code ec;
-  const std::string path =
-      std::filesystem::absolute(host::NewPictureName(dir, std::time(nullptr)), ec).string();
-  if (host::WritePng(path, gfx::Screen())) return {true, path};
-  return {false, "cannot write " + path};
+  const host::WriteResult saved = host::SaveScreenPicture(gfx::Screen());
+  if (saved) return {true, saved.path};
+  return {false, "cannot write " + host::Printable(saved.path) + ": " + saved.error};
 }
 
 // A window that could not be had: graphics cannot be started.
@@ -59,7 +57,8 @@ int Run(const host::Options& options) {
   const char* env = std::getenv("EQUIPOT_RESOURCES");
   const std::string resources = host::ResolveResourceDir(options, env, ExecutableDir());
 
-  // A script is checked whole before graphics starts.
+  // The script, and every file the run will write, are checked before
+  // graphics starts: nothing is lost at the end for a path that cannot work.
   std::optional<host::ReplayScript> script;
   if (!options.replay.empty()) {
     auto loaded = host::LoadReplayScript(options.replay);
@@ -68,12 +67,30 @@ int Run(const host::Options& options) {
       return os::Code(os::ExitCode::kUsage);
     }
     script = std::move(loaded.script);
+    std::set<std::string> checked;
+    for (const host::ReplayAction& a : script->actions) {
+      if (a.kind != host::ReplayAction::Kind::kShot || !checked.insert(a.path).second) continue;
+      if (const std::string why = host::CheckWritable(a.path); !why.empty()) {
+        std::cerr << "equipot: " << host::Printable(options.replay) << ":" << a.line
+                  << ": cannot write " << host::Printable(a.path) << ": " << why << "\n";
+        return os::Code(os::ExitCode::kUsage);
+      }
+    }
+  }
+  if (!options.screenshot.empty()) {
+    if (const std::string why = host::CheckWritable(options.screenshot); !why.empty()) {
+      std::cerr << "equipot: cannot write " << host::Printable(options.screenshot) << ": " << why
+                << "\n";
+      return os::Code(os::ExitCode::kUsage);
+    }
   }
   std::unique_ptr<host::SessionRecorder> recorder;
   if (!options.record.empty()) {
-    recorder = host::SessionRecorder::Create(options.record);
+    std::string why;
+    recorder = host::SessionRecorder::Create(options.record, why);
     if (!recorder) {
-      std::cerr << "equipot: cannot write " << options.record << "\n";
+      std::cerr << "equipot: cannot write " << host::Printable(options.record) << ": " << why
+                << "\n";
       return os::Code(os::ExitCode::kUsage);
     }
   }
@@ -125,11 +142,27 @@ int Run(const host::Options& options) {
   pointer::SetMouseVector(nullptr);
   gfx::SetDisplay(nullptr);
 
+  if (!graphics_started) {
+    // The line on standard output is the program's own; this says what to fix.
+    std::cerr << "equipot: graphics did not start: " << gfx::State().init_error << "\n";
+  }
+  auto fail_write = [&code](const std::string& path, const std::string& why) {
+    std::cerr << "equipot: cannot write " << host::Printable(path) << ": " << why << "\n";
+    if (code == os::Code(os::ExitCode::kOk)) code = os::Code(os::ExitCode::kUsage);
+  };
+  // The new recording takes the old one's place only after a session ran.
+  if (recorder && graphics_started) {
+    const std::string recording = recorder->writing_path();
+    if (const host::WriteResult r = recorder->Finish(); !r) {
+      fail_write(options.record, r.error + "; what was recorded is in " + recording);
+    }
+  } else if (recorder) {
+    recorder->Discard();
+  }
   // The last screen before graphics mode was left.
   if (!options.screenshot.empty() && graphics_started) {
-    if (!host::WritePng(options.screenshot, gfx::Screen())) {
-      std::cerr << "equipot: cannot write " << options.screenshot << "\n";
-      if (code == os::Code(os::ExitCode::kOk)) code = os::Code(os::ExitCode::kUsage);
+    if (const host::WriteResult r = host::WritePng(options.screenshot, gfx::Screen()); !r) {
+      fail_write(options.screenshot, r.error);
     }
   }
   return code;
@@ -153,5 +186,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   host::InstallSignalHandlers();
-  return Run(*parsed.options);
+  try {
+    return Run(*parsed.options);
+  } catch (const os::ProcessExit& e) {  // a signal while the script was read
+    return e.code;
+  }
 }

@@ -1,7 +1,12 @@
 #include "host/options.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <filesystem>
+#include <set>
+
+#include "host/printable.h"
 
 #ifndef EQUIPOT_RESOURCE_BUILD_DIR
 #define EQUIPOT_RESOURCE_BUILD_DIR "resources"
@@ -22,7 +27,7 @@ and draws its equipotential lines; "демонстрация" loads ten charges 
 builds; "задание" shows the assignment; "очистить" empties the field;
 "выход" ends the program.
 
-Options:
+Options (the value may also follow an '='; --scale=2):
   --resources DIR     read the graphics driver and fonts from DIR
                       (default: $EQUIPOT_RESOURCES, else the installed
                       resource directory)
@@ -31,8 +36,10 @@ Options:
   --fullscreen        fill the screen, keeping square pixels
   --replay FILE       run headless, with the mouse replayed from FILE
   --screenshot FILE   write the last screen to FILE (PNG) when the run ends
-  --record FILE       write the session's mouse actions to FILE as a replay
-                      script (a recorded lesson)
+  --record FILE       write the session's mouse actions as a replay script
+                      (a recorded lesson): to FILE.recording while the
+                      session runs, which becomes FILE when it ends; an
+                      existing FILE stays until then
   --show              with --replay: play the script in the window instead
                       of headless
   --pace MS           with --show: pause MS milliseconds before each action
@@ -40,7 +47,12 @@ Options:
   --help              show this help and exit
   --version           show the version and exit
 
-Replay scripts: one action per line, '#' starts a comment.
+Files are checked before the program starts. A regular file is replaced
+only by a complete new one; a device or FIFO (/dev/stdout) is written
+through; a symbolic link writes the file it points at.
+
+Replay scripts: one action per line, '#' starts a comment; at most
+16777216 bytes (16 MiB), and 4096 bytes a line.
   move X Y            the pointer goes to (X, Y)
   press B, release B  button B (left, right, middle) goes down or up
   click X Y [B]       move, press and then release B (default left)
@@ -53,55 +65,120 @@ there is none.
 Exit status: 0 when the program ends through its exit button, the charge
 limit, the window being closed or the end of a replay script; 1 when
 graphics cannot be started; 2 for a bad command line or script, or a
-screenshot that cannot be written; 3 for a fatal floating-point overflow;
+file that cannot be written; 3 for a fatal floating-point overflow;
 128 + the signal's number after SIGINT or SIGTERM.
 )";
 }
 
+namespace {
+
+enum class Takes { kNothing, kPath, kNumber };
+
+struct OptionSpec {
+  std::string_view name;
+  Takes takes;
+  std::string_view value;  // what the value is, for messages
+};
+constexpr std::array<OptionSpec, 11> kOptions{{
+    {"--help", Takes::kNothing, ""},
+    {"--version", Takes::kNothing, ""},
+    {"--resources", Takes::kPath, "a directory"},
+    {"--scale", Takes::kNumber, "a number"},
+    {"--fullscreen", Takes::kNothing, ""},
+    {"--replay", Takes::kPath, "a script file"},
+    {"--screenshot", Takes::kPath, "a file name"},
+    {"--record", Takes::kPath, "a file name"},
+    {"--show", Takes::kNothing, ""},
+    {"--pace", Takes::kNumber, "a number"},
+    {"-h", Takes::kNothing, ""},
+}};
+
+ParsedOptions Refused(std::string why) { return {std::nullopt, std::move(why)}; }
+
+std::optional<std::string> SetNumber(std::string_view name, const std::string& s, int& out) {
+  const bool scale = name == "--scale";
+  const int lo = scale ? 1 : 0, hi = scale ? 16 : 60000;
+  int n = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc() || end != s.data() + s.size() || n < lo || n > hi) {
+    return std::string(name) + " takes a whole number from " + std::to_string(lo) + " to " +
+           std::to_string(hi) + ", not '" + Printable(s, kEchoedWordBytes) + "'";
+  }
+  out = n;
+  return std::nullopt;
+}
+
+}  // namespace
+
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   Options o;
+  std::set<std::string_view> given;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string& out) -> bool {
-      if (i + 1 >= args.size()) return false;
-      out = args[++i];
-      return true;
-    };
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--fullscreen") {
-      o.fullscreen = true;
-    } else if (a == "--resources") {
-      if (!value(o.resources)) return {std::nullopt, "--resources needs a directory"};
-    } else if (a == "--replay") {
-      if (!value(o.replay)) return {std::nullopt, "--replay needs a script file"};
-    } else if (a == "--screenshot") {
-      if (!value(o.screenshot)) return {std::nullopt, "--screenshot needs a file name"};
-    } else if (a == "--record") {
-      if (!value(o.record)) return {std::nullopt, "--record needs a file name"};
-    } else if (a == "--show") {
-      o.show = true;
-    } else if (a == "--scale" || a == "--pace") {
-      const bool scale = a == "--scale";
-      const int lo = scale ? 1 : 0, hi = scale ? 16 : 60000;
-      std::string s;
-      if (!value(s)) return {std::nullopt, a + " needs a number"};
-      int n = 0;
-      const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-      if (ec != std::errc() || end != s.data() + s.size() || n < lo || n > hi) {
-        return {std::nullopt, a + " takes a whole number from " + std::to_string(lo) + " to " +
-                                  std::to_string(hi) + ", not '" + s + "'"};
-      }
-      (scale ? o.scale : o.pace_ms) = n;
+    if (a.size() < 2 || a[0] != '-') {
+      return Refused(
+          "stray argument '" + Printable(a, kEchoedWordBytes) + "': equipot takes options only" +
+          (a.empty() ? std::string()
+                     : " (to replay a script: --replay " + Printable(a, kEchoedWordBytes) + ")"));
+    }
+    const size_t equals = a.starts_with("--") ? a.find('=') : std::string::npos;
+    const std::string name = a.substr(0, equals);
+    const auto spec = std::find_if(kOptions.begin(), kOptions.end(),
+                                   [&name](const OptionSpec& s) { return s.name == name; });
+    if (spec == kOptions.end()) {
+      return Refused("unknown option '" + Printable(name, kEchoedWordBytes) + "'");
+    }
+    if (!given.insert(spec->name).second) {
+      return Refused(std::string(spec->name) + " is given twice");
+    }
+    std::string value;
+    if (spec->takes == Takes::kNothing) {
+      if (equals != std::string::npos) return Refused(name + " takes no value");
+    } else if (equals != std::string::npos) {
+      value = a.substr(equals + 1);
+    } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
+      value = args[++i];
     } else {
-      return {std::nullopt, "unknown option '" + a + "'"};
+      return Refused(name + " needs " + std::string(spec->value));
+    }
+    if (spec->takes != Takes::kNothing && value.empty()) {
+      return Refused(name + " needs " + std::string(spec->value) + ", not an empty one");
+    }
+    if (name == "--help" || name == "-h") {
+      o.help = true;
+    } else if (name == "--version") {
+      o.version = true;
+    } else if (name == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (name == "--show") {
+      o.show = true;
+    } else if (name == "--resources") {
+      o.resources = value;
+    } else if (name == "--replay") {
+      o.replay = value;
+    } else if (name == "--screenshot") {
+      o.screenshot = value;
+    } else if (name == "--record") {
+      o.record = value;
+    } else if (auto e = SetNumber(name, value, name == "--scale" ? o.scale : o.pace_ms)) {
+      return Refused(*e);
     }
   }
-  if (o.show && o.replay.empty()) return {std::nullopt, "--show goes with --replay"};
+  if (o.help || o.version) return {o, {}};
+  // Each option must do something in the mode the command line chose.
+  const bool headless = !o.replay.empty() && !o.show;
+  if (o.show && o.replay.empty()) return Refused("--show goes with --replay");
+  if (given.contains("--pace") && !o.show) {
+    return Refused("--pace goes with --show: it paces a replay shown in the window");
+  }
+  if (headless && given.contains("--scale")) {
+    return Refused("--scale sets the window, and a replay without --show has none");
+  }
+  if (headless && o.fullscreen) {
+    return Refused("--fullscreen sets the window, and a replay without --show has none");
+  }
   if (!o.record.empty() && !o.replay.empty()) {
-    return {std::nullopt, "--record records a live session; it does not go with --replay"};
+    return Refused("--record records a live session; it does not go with --replay");
   }
   return {o, {}};
 }

@@ -1,7 +1,12 @@
 #include "host/picture_file.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "host/png_file.h"
 
 namespace host {
 
@@ -44,6 +49,24 @@ std::string NewPictureName(const std::string& dir, std::time_t now) {
     p = fs::path(dir) / (std::string(stamp) + "-" + std::to_string(n) + ".png");
   }
   return p.string();
+}
+
+WriteResult SaveNewPicture(const std::string& dir, std::time_t now,
+                           const gfx::Framebuffer& screen) {
+  WriteResult result;
+  // A name taken between choosing it and writing gets the next one.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    result = WritePng(NewPictureName(dir, now), screen, {.replace = false, .kept_suffix = {}});
+    if (result || result.error != std::strerror(EEXIST)) break;
+  }
+  return result;
+}
+
+WriteResult SaveScreenPicture(const gfx::Framebuffer& screen) {
+  const char* home = std::getenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  return SaveNewPicture(PicturesDirectory(home ? home : "", config ? config : ""),
+                        std::time(nullptr), screen);
 }
 
 }  // namespace host

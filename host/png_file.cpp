@@ -2,25 +2,23 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace host {
 
 namespace {
 
-struct FileCloser {
-  void operator()(FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), length);
+}
+void NoFlush(png_structp) {}
 
 // libpng reports errors by longjmp, so nothing here may need to survive one.
-bool EncodeIndexed(png_structp png, png_infop info, FILE* file, const gfx::Framebuffer& screen) {
+bool EncodeIndexed(png_structp png, png_infop info, std::string* out,
+                   const gfx::Framebuffer& screen) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
-  png_init_io(png, file);
+  png_set_write_fn(png, out, AppendBytes, NoFlush);
   png_set_IHDR(png, info, gfx::kScreenWidth, gfx::kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
@@ -38,20 +36,21 @@ bool EncodeIndexed(png_structp png, png_infop info, FILE* file, const gfx::Frame
 
 }  // namespace
 
-bool WritePng(const std::string& path, const gfx::Framebuffer& screen) {
-  if (path.empty() || path.find('\0') != std::string::npos) return false;
-  // Written beside the target and renamed, so a failed write leaves nothing behind.
-  const std::string temp = path + ".part";
-  File file(std::fopen(temp.c_str(), "wb"));
-  if (!file) return false;
+std::optional<std::string> EncodePng(const gfx::Framebuffer& screen) {
+  std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = png && info && EncodeIndexed(png, info, file.get(), screen);
+  const bool ok = png && info && EncodeIndexed(png, info, &out, screen);
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  if (std::fclose(file.release()) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) std::remove(temp.c_str());
-  return ok;
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+WriteResult WritePng(const std::string& path, const gfx::Framebuffer& screen,
+                     const SafeFileOptions& options) {
+  const std::optional<std::string> bytes = EncodePng(screen);
+  if (!bytes) return {path, "the picture could not be encoded"};
+  return WriteFileSafely(path, *bytes, options);
 }
 
 std::optional<gfx::Framebuffer> ReadPng(const std::string& path) {

@@ -1,22 +1,24 @@
 #include "host/replay_script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+
+#include "host/printable.h"
+#include "host/signals.h"
 
 namespace host {
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
+struct FileDescriptor {
+  int fd;
+  ~FileDescriptor() { ::close(fd); }
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr std::string_view kSpace = " \t\r\v\f";
 
@@ -45,24 +47,6 @@ std::string_view Trimmed(std::string_view s) {
   const size_t first = s.find_first_not_of(kSpace);
   if (first == std::string_view::npos) return {};
   return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
-}
-
-// A word as the message shows it: quoted, with unprintable bytes escaped so
-// that a binary file cannot garble the terminal.
-std::string Quoted(std::string_view word) {
-  std::string out = "\"";
-  for (const char c : word) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || c == '"' || c == '\\') {
-      constexpr std::string_view kHex = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 // The words of one line, taken from the front.
@@ -174,41 +158,101 @@ class LineParser {
   std::vector<ReplayAction>& out_;
 };
 
+// Reads a script piece by piece, so that no more than the limits is ever
+// held, and stops at the first fault.
+class ScriptReader {
+ public:
+  explicit ScriptReader(std::string_view file_name) { script_.file_name = file_name; }
+
+  // false once a fault has been found.
+  bool Feed(std::string_view bytes) {
+    if (!error_.empty()) return false;
+    if (bytes.size() > kMaxScriptBytes - size_) {
+      // What fits is read first, so that the message names the line where
+      // the limit was passed (unless an earlier line is wrong).
+      if (!Feed(bytes.substr(0, kMaxScriptBytes - size_))) return false;
+      return Fail(line_number_ + 1, "the script goes on past " + std::to_string(kMaxScriptBytes) +
+                                        " bytes, the most a script may hold");
+    }
+    size_ += bytes.size();
+    pending_.append(bytes);
+    size_t start = 0;
+    for (size_t newline; (newline = pending_.find('\n', start)) != std::string::npos;
+         start = newline + 1) {
+      if (!Line(std::string_view(pending_).substr(start, newline - start))) return false;
+    }
+    pending_.erase(0, start);
+    if (pending_.size() > kMaxLineBytes) return LineTooLong(line_number_ + 1);
+    return true;
+  }
+
+  ReplayScriptResult Finish() {
+    if (error_.empty() && !pending_.empty()) Line(pending_);
+    if (!error_.empty()) return {std::nullopt, error_};
+    return {std::move(script_), {}};
+  }
+
+ private:
+  bool Line(std::string_view line) {
+    ++line_number_;
+    if (line.size() > kMaxLineBytes) return LineTooLong(line_number_);
+    // The byte order mark that some editors put at the start of a text file.
+    if (line_number_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+    line = line.substr(0, line.find('#'));
+    if (auto error = LineParser(line, line_number_, script_.actions).Parse()) {
+      return Fail(line_number_, *error);
+    }
+    return true;
+  }
+  bool LineTooLong(int line) {
+    return Fail(line, "a line longer than " + std::to_string(kMaxLineBytes) +
+                          " bytes, the most a line may hold");
+  }
+  bool Fail(int line, const std::string& why) {
+    error_ = Printable(script_.file_name) + ":" + std::to_string(line) + ": " + why;
+    return false;
+  }
+
+  ReplayScript script_;
+  std::string pending_;  // the line not yet ended
+  size_t size_ = 0;
+  int line_number_ = 0;
+  std::string error_;
+};
+
 }  // namespace
 
 ReplayScriptResult ParseReplayScript(std::string_view text, std::string_view file_name) {
-  ReplayScript script;
-  script.file_name = std::string(file_name);
-  int line_number = 0;
-  while (!text.empty()) {
-    ++line_number;
-    const size_t newline = std::min(text.find('\n'), text.size());
-    std::string_view line = text.substr(0, newline);
-    text.remove_prefix(std::min(newline + 1, text.size()));
-    line = line.substr(0, line.find('#'));
-    if (auto error = LineParser(line, line_number, script.actions).Parse()) {
-      return {std::nullopt,
-              std::string(file_name) + ":" + std::to_string(line_number) + ": " + *error};
-    }
-  }
-  return {std::move(script), {}};
+  ScriptReader reader(file_name);
+  reader.Feed(text);
+  return reader.Finish();
 }
 
 ReplayScriptResult LoadReplayScript(const std::string& path) {
   auto failure = [&path](int err) {
     return ReplayScriptResult{std::nullopt,
-                              path + ": cannot read the script: " + std::strerror(err)};
+                              Printable(path) + ": cannot read the script: " + std::strerror(err)};
   };
-  const File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return failure(errno);
-  std::string text;
+  // Opening a FIFO waits for its writer; a signal ends the wait.
+  int fd;
+  while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+    ExitIfSignalled();
+  }
+  if (fd < 0) return failure(errno);
+  const FileDescriptor file{fd};
+  ScriptReader reader(path);
   std::array<char, 65536> buffer;
-  size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0)
-    text.append(buffer.data(), n);
-  // A directory opens, and fails only here.
-  if (std::ferror(file.get())) return failure(errno);
-  return ParseReplayScript(text, path);
+  for (;;) {
+    ExitIfSignalled();
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failure(errno);  // a directory opens, and fails only here
+    }
+    if (!reader.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)))) break;
+  }
+  return reader.Finish();
 }
 
 }  // namespace host

@@ -8,8 +8,11 @@
 //   click X Y [B]   move and press B (default left), then release B
 //   shot FILE       write the current screen to FILE (PNG)
 //
-// '#' starts a comment. Numbers are decimal, -32768..32767.
+// '#' starts a comment. Numbers are decimal, -32768..32767. A byte order
+// mark at the start is passed over. A script holds at most kMaxScriptBytes,
+// a line at most kMaxLineBytes; anything longer is refused.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +22,9 @@
 #include "host/mouse_driver.h"
 
 namespace host {
+
+constexpr size_t kMaxScriptBytes = size_t{16} << 20;
+constexpr size_t kMaxLineBytes = 4096;
 
 // One action is taken per button poll of the program. A click becomes two:
 // move-and-press, then the release.
@@ -47,7 +53,9 @@ struct ReplayScriptResult {
 std::string_view ButtonWord(Button b);
 
 ReplayScriptResult ParseReplayScript(std::string_view text, std::string_view file_name);
-// Reads and parses the file; an unreadable file is an error too.
+// Reads and parses the file as a stream, never holding more than the limits;
+// an unreadable file is an error too. A signal (signals.h) ends the reading
+// as it ends a run.
 ReplayScriptResult LoadReplayScript(const std::string& path);
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include "gfx/graphics.h"
 #include "host/png_file.h"
+#include "host/printable.h"
 #include "host/signals.h"
 #include "os/process.h"
 
@@ -33,9 +34,9 @@ void ScriptedMouse::Take(const ReplayAction& action) {
       return;
     case ReplayAction::Kind::kShot:
       // A picture asked for and not written must not pass for a good run.
-      if (!WritePng(action.path, gfx::Screen())) {
-        std::cerr << "equipot: " << script_.file_name << ":" << action.line << ": cannot write "
-                  << action.path << "\n";
+      if (const WriteResult written = WritePng(action.path, gfx::Screen()); !written) {
+        std::cerr << "equipot: " << Printable(script_.file_name) << ":" << action.line
+                  << ": cannot write " << Printable(action.path) << ": " << written.error << "\n";
         os::ExitProcess(os::ExitCode::kUsage);
       }
       return;

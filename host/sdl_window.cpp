@@ -149,7 +149,7 @@ bool SdlWindow::Open() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (!video_started_) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Failed(SDL_GetError());
     video_started_ = true;
   }
   // Without a display SDL may settle for a driver that shows nothing: that
@@ -157,7 +157,8 @@ bool SdlWindow::Open() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy" ||
       std::string_view(driver) == "evdev") {
-    return false;
+    return Failed(std::string("SDL found only the video driver \"") + (driver ? driver : "") +
+                  "\", which shows nothing");
   }
   int scale = request_.scale;
   if (scale <= 0) {
@@ -169,27 +170,34 @@ bool SdlWindow::Open() {
   if (request_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("equipot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              gfx::kScreenWidth * scale, gfx::kScreenHeight * scale, flags);
-  if (!window_) return false;
+  if (!window_) return Failed(SDL_GetError());
   SetGlyphIcon(window_, request_.icon, request_.palette);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
+    const std::string why = SDL_GetError();
     Close();
-    return false;
+    return Failed(why);
   }
   SDL_RenderSetLogicalSize(renderer_, gfx::kScreenWidth, gfx::kScreenHeight);
   SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                gfx::kScreenWidth, gfx::kScreenHeight);
   if (!texture_) {
+    const std::string why = SDL_GetError();
     Close();
-    return false;
+    return Failed(why);
   }
   SDL_ShowCursor(SDL_DISABLE);
   rgb_.assign(static_cast<size_t>(gfx::kScreenWidth) * gfx::kScreenHeight, 0);
   shown_pixels_.clear();
   PresentIfDue(true);
   return true;
+}
+
+bool SdlWindow::Failed(const std::string& why) {
+  open_error_ = why;
+  return false;
 }
 
 void SdlWindow::Close() {

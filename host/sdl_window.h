@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gfx/graphics.h"
@@ -50,6 +51,7 @@ class SdlWindow : public Window {
   bool Open() override;
   void Close() override;
   void Refresh(const gfx::Framebuffer& screen) override;
+  std::string OpenError() const override { return open_error_; }
 
   MouseDriver& mouse() override { return mouse_; }
   void SetRecorder(SessionRecorder* recorder) override { mouse_.SetRecorder(recorder); }
@@ -63,6 +65,7 @@ class SdlWindow : public Window {
   void WarpPointer(int x, int y);
 
  private:
+  bool Failed(const std::string& why);  // keeps why for OpenError, returns false
   void HandleOtherEvent(const SDL_Event& e);
   void PresentIfDue(bool force);
   void ToggleFullscreen();
@@ -75,6 +78,7 @@ class SdlWindow : public Window {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool video_started_ = false;
+  std::string open_error_;
   uint32_t last_present_ms_ = 0;
   // What the window shows now, to skip frames that would change nothing.
   std::vector<uint8_t> shown_pixels_;

@@ -1,24 +1,40 @@
 #include "host/session_recorder.h"
 
+#include <sys/stat.h>
+
 #include "host/replay_script.h"
 
 namespace host {
 
-std::unique_ptr<SessionRecorder> SessionRecorder::Create(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) return nullptr;
-  std::unique_ptr<SessionRecorder> r(new SessionRecorder(f));
+std::unique_ptr<SessionRecorder> SessionRecorder::Create(const std::string& path,
+                                                         std::string& error) {
+  const SafeFileOptions options{.replace = true, .kept_suffix = std::string(kRecordingSuffix)};
+  if (const auto target = FindWriteTarget(path, error); target && !target->direct) {
+    const std::string recording = target->path + options.kept_suffix;
+    struct stat st {};
+    if (::lstat(recording.c_str(), &st) == 0) {
+      error = recording +
+              " is there already, left by a recording that did not end: replay it, rename it or "
+              "remove it";
+      return nullptr;
+    }
+  }
+  std::unique_ptr<SafeFile> file = SafeFile::Open(path, error, options);
+  if (!file) return nullptr;
+  std::unique_ptr<SessionRecorder> r(new SessionRecorder(std::move(file)));
   r->Line("# equipot session: one action per button poll; replay with --replay");
+  if (!r->file_->error().empty()) {
+    error = r->file_->error();
+    r->Discard();
+    return nullptr;
+  }
   return r;
 }
 
-SessionRecorder::~SessionRecorder() { std::fclose(file_); }
-
-// Each line is flushed, so a session that ends abruptly still leaves a script.
-void SessionRecorder::Line(const std::string& text) {
-  std::fputs(text.c_str(), file_);
-  std::fputc('\n', file_);
-  std::fflush(file_);
+// One write per line: a session that ends abruptly leaves whole lines only.
+void SessionRecorder::Line(std::string text) {
+  text += '\n';
+  file_->Write(text);
 }
 
 void SessionRecorder::Move(int x, int y) {
@@ -26,5 +42,9 @@ void SessionRecorder::Move(int x, int y) {
 }
 void SessionRecorder::Press(Button b) { Line("press " + std::string(ButtonWord(b))); }
 void SessionRecorder::Release(Button b) { Line("release " + std::string(ButtonWord(b))); }
+
+WriteResult SessionRecorder::Finish() { return file_->Commit(); }
+
+void SessionRecorder::Discard() { file_->Discard(); }
 
 }  // namespace host

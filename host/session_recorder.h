@@ -1,29 +1,47 @@
 #pragma once
 // --record: every action the real mouse driver takes is written as a line of
 // a replay script, so that a recorded lesson replays to the same screens.
+// While the session runs the lines go, one write each, to FILE.recording
+// beside FILE, and FILE itself is left as it was; when the session ends in
+// order the recording is renamed over FILE. After a crash or kill -9,
+// FILE.recording holds every action up to the last button poll.
 
-#include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/mouse_driver.h"
+#include "host/safe_file.h"
 
 namespace host {
 
+constexpr std::string_view kRecordingSuffix = ".recording";
+
 class SessionRecorder {
  public:
-  // nullptr when the file cannot be created.
-  static std::unique_ptr<SessionRecorder> Create(const std::string& path);
-  ~SessionRecorder();
+  // nullptr, with the reason in error, when the recording cannot be started
+  // (among others: an unfinished recording is there already).
+  static std::unique_ptr<SessionRecorder> Create(const std::string& path, std::string& error);
 
   void Move(int x, int y);
   void Press(Button b);
   void Release(Button b);
 
+  // The session ended in order: the recording becomes FILE. On failure
+  // (a write or the rename failed), FILE stays as it was and whatever was
+  // recorded stays in writing_path().
+  WriteResult Finish();
+  // Nothing worth keeping was recorded (graphics never started): the
+  // recording goes, FILE stays as it was.
+  void Discard();
+
+  // Where the lines go until Finish.
+  const std::string& writing_path() const { return file_->writing_path(); }
+
  private:
-  explicit SessionRecorder(FILE* file) : file_(file) {}
-  void Line(const std::string& text);
-  FILE* file_;
+  explicit SessionRecorder(std::unique_ptr<SafeFile> file) : file_(std::move(file)) {}
+  void Line(std::string text);
+  std::unique_ptr<SafeFile> file_;
 };
 
 }  // namespace host

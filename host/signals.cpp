@@ -20,6 +20,8 @@ void InstallSignalHandlers() {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  // A reader that went away makes a write fail (EPIPE), with a message.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 void ExitIfSignalled() {

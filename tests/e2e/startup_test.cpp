@@ -118,18 +118,39 @@ TEST(StartUp, GraphicsThatCannotStartEndWithTheErrorLine) {
   fs::remove(fs::path(no_font8) / "font8x8.fnt");
   const std::string script = e2e::WriteFile(empty + "/script.txt", "");
 
-  const std::vector<std::string> dirs = {"/nonexistent/equipot", empty, no_driver, bad_driver,
-                                         no_font8};
-  for (const std::string& dir : dirs) {
-    const auto r = e2e::RunEquipot({"--resources", dir, "--replay", script});
-    EXPECT_EQ(r.exit_code, 1) << dir;
-    EXPECT_EQ(r.out, "BGI Error: Graphics not initialized (use InitGraph)\n") << dir;
+  const std::string bad_font8 = CopyResources("bad-font8");
+  e2e::WriteFile(bad_font8 + "/font8x8.fnt", "not a font");
+  const std::string junk_driver = CopyResources("junk-driver");
+  e2e::WriteFile(junk_driver + "/vga.drv", "MZ\x90\x00");
+  // Each cause, named on standard error beside the program's own line.
+  struct Case {
+    std::string dir, cause;
+  };
+  const std::vector<Case> cases = {
+      {"/nonexistent/equipot", "/nonexistent/equipot/vga.drv: No such file or directory"},
+      {empty, empty + "/vga.drv: No such file or directory"},
+      {no_driver, no_driver + "/vga.drv: No such file or directory"},
+      {bad_driver,
+       bad_driver + "/vga.drv: mode 2 is 320x200 with 256 colours, not 640x480 with 16"},
+      {junk_driver, junk_driver + "/vga.drv: not a graphics driver file"},
+      {no_font8, no_font8 + "/font8x8.fnt: No such file or directory"},
+      {bad_font8, bad_font8 + "/font8x8.fnt: not an 8x8 font file"},
+  };
+  for (const Case& c : cases) {
+    const auto r = e2e::RunEquipot({"--resources", c.dir, "--replay", script});
+    EXPECT_EQ(r.exit_code, 1) << c.dir;
+    EXPECT_EQ(r.out, "BGI Error: Graphics not initialized (use InitGraph)\n") << c.dir;
+    EXPECT_EQ(r.err, "equipot: graphics did not start: " + c.cause + "\n");
   }
   // The same through the environment setting.
   const auto r = e2e::RunEquipot({"--replay", script}, {{"EQUIPOT_RESOURCES", empty}});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "BGI Error: Graphics not initialized (use InitGraph)\n");
-  for (const std::string& d : {empty, no_driver, bad_driver, no_font8}) fs::remove_all(d);
+  EXPECT_EQ(r.err,
+            "equipot: graphics did not start: " + empty + "/vga.drv: No such file or directory\n");
+  for (const std::string& d : {empty, no_driver, bad_driver, no_font8, bad_font8, junk_driver}) {
+    fs::remove_all(d);
+  }
 }
 
 TEST(StartUp, NoDisplayMeansNoGraphics) {
@@ -137,6 +158,12 @@ TEST(StartUp, NoDisplayMeansNoGraphics) {
       e2e::RunEquipot({}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, 60);
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_EQ(r.out, "BGI Error: Graphics not initialized (use InitGraph)\n");
+  // SDL's own reason follows ours; it differs from one SDL to the next (and
+  // the libraries SDL tries may say something of their own before it).
+  const std::string cause = "\nequipot: graphics did not start: no display could be opened: ";
+  const size_t at = ("\n" + r.err).find(cause);
+  ASSERT_NE(at, std::string::npos) << r.err;
+  EXPECT_GT(r.err.find('\n', at + cause.size() - 1), at + cause.size() - 1) << r.err;
 }
 
 TEST(StartUp, BrokenStrokedFontFallsBackToTheBitmapFont) {

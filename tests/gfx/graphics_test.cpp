@@ -218,17 +218,37 @@ TEST(GraphicsFailure, EveryOperationAfterAFailedInitEndsTheProgram) {
   gfx::ResetGraphics();
 }
 
-TEST(GraphicsFailure, DisplayThatCannotOpenFailsTheInit) {
+TEST(GraphicsFailure, DisplayThatCannotOpenFailsTheInitAndSaysWhy) {
   struct NoDisplay : gfx::Display {
     bool Open() override { return false; }
     void Close() override {}
+    std::string OpenError() const override { return reason; }
+    std::string reason;
   } none;
-  gfx::ResetGraphics();
-  gfx::SetDisplay(&none);
-  gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
-  EXPECT_FALSE(gfx::State().initialised);
-  EXPECT_TRUE(gfx::State().init_failed);
+  for (const std::string reason : {"", "the X server went away"}) {
+    none.reason = reason;
+    gfx::ResetGraphics();
+    gfx::SetDisplay(&none);
+    gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
+    EXPECT_FALSE(gfx::State().initialised);
+    EXPECT_TRUE(gfx::State().init_failed);
+    EXPECT_EQ(gfx::State().init_error, reason.empty() ? "no display could be opened"
+                                                      : "no display could be opened: " + reason);
+  }
   gfx::SetDisplay(nullptr);
+  gfx::ResetGraphics();
+}
+
+TEST(GraphicsFailure, AWrongDriverIsNamed) {
+  gfx::ResetGraphics();
+  gfx::InitGraph(3, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
+  EXPECT_EQ(gfx::State().init_error, "driver 3 is not the VGA driver (9)");
+  gfx::InitGraph(gfx::kVgaDriver, 7, EQUIPOT_RESOURCE_BUILD_DIR);
+  EXPECT_EQ(gfx::State().init_error,
+            std::string(EQUIPOT_RESOURCE_BUILD_DIR) + "/vga.drv: the driver has no mode 7");
+  gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
+  EXPECT_TRUE(gfx::State().initialised);
+  EXPECT_EQ(gfx::State().init_error, "");
   gfx::ResetGraphics();
 }
 

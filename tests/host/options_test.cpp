@@ -5,31 +5,104 @@
 
 #include <filesystem>
 
+#include "host/replay_script.h"
+
 namespace {
 
 TEST(Options, GoodCommandLines) {
-  const auto p = host::ParseOptions({"--replay", "s.txt", "--screenshot", "o.png", "--scale", "3",
-                                     "--fullscreen", "--resources", "/r"});
-  ASSERT_TRUE(p.options);
+  const auto p =
+      host::ParseOptions({"--replay", "s.txt", "--screenshot", "o.png", "--show", "--scale", "3",
+                          "--fullscreen", "--resources", "/r", "--pace=50"});
+  ASSERT_TRUE(p.options) << p.error;
   EXPECT_EQ(p.options->replay, "s.txt");
   EXPECT_EQ(p.options->screenshot, "o.png");
+  EXPECT_TRUE(p.options->show);
   EXPECT_EQ(p.options->scale, 3);
   EXPECT_TRUE(p.options->fullscreen);
   EXPECT_EQ(p.options->resources, "/r");
+  EXPECT_EQ(p.options->pace_ms, 50);
   EXPECT_TRUE(host::ParseOptions({"--help"}).options->help);
   EXPECT_EQ(host::ParseOptions({}).options->scale, 0);
+  // --opt=value is --opt value; the value may hold '=' itself.
+  const auto eq = host::ParseOptions({"--scale=2", "--record=a=b.txt", "--screenshot=x.png"});
+  ASSERT_TRUE(eq.options) << eq.error;
+  EXPECT_EQ(eq.options->scale, 2);
+  EXPECT_EQ(eq.options->record, "a=b.txt");
+  EXPECT_EQ(eq.options->screenshot, "x.png");
 }
 
-TEST(Options, BadCommandLinesAreRefusedWithAReason) {
-  const std::vector<std::vector<std::string>> bad = {
-      {"--scale"},      {"--scale", "0"}, {"--scale", "2x"}, {"--scale", "99"}, {"--replay"},
-      {"--screenshot"}, {"--resources"},  {"--frobnicate"},  {"file.txt"},
+// Every command line either does what it says or is refused with the reason.
+TEST(Options, EachCommandLineIsAcceptedOrRefusedWithItsReason) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // "" accepted
   };
-  for (const auto& args : bad) {
-    const auto p = host::ParseOptions(args);
-    EXPECT_FALSE(p.options) << args[0];
-    EXPECT_FALSE(p.error.empty()) << args[0];
+  const std::vector<Case> cases = {
+      {{"--replay", "s.txt"}, ""},
+      {{"--replay=s.txt", "--screenshot=o.png"}, ""},
+      {{"--replay", "s.txt", "--show", "--pace", "0", "--scale", "2", "--fullscreen"}, ""},
+      {{"--record", "lesson.txt", "--scale", "2", "--screenshot", "end.png"}, ""},
+      {{"--fullscreen"}, ""},
+      {{"--help", "--pace", "5"}, ""},  // help says its piece whatever comes with it
+      // Options that would do nothing in the mode chosen.
+      {{"--pace", "50"}, "--pace goes with --show: it paces a replay shown in the window"},
+      {{"--replay", "s.txt", "--pace=50"},
+       "--pace goes with --show: it paces a replay shown in the window"},
+      {{"--show"}, "--show goes with --replay"},
+      {{"--replay", "s.txt", "--scale", "2"},
+       "--scale sets the window, and a replay without --show has none"},
+      {{"--replay", "s.txt", "--fullscreen"},
+       "--fullscreen sets the window, and a replay without --show has none"},
+      {{"--replay", "s.txt", "--record", "r.txt"},
+       "--record records a live session; it does not go with --replay"},
+      // Values: missing, empty, out of range, given to a flag.
+      {{"--scale"}, "--scale needs a number"},
+      {{"--scale", "0"}, "--scale takes a whole number from 1 to 16, not '0'"},
+      {{"--scale=2x"}, "--scale takes a whole number from 1 to 16, not '2x'"},
+      {{"--scale", "99"}, "--scale takes a whole number from 1 to 16, not '99'"},
+      {{"--pace", "-1", "--show", "--replay", "s"},
+       "--pace takes a whole number from 0 to 60000, not '-1'"},
+      {{"--replay"}, "--replay needs a script file"},
+      {{"--replay", "--show"}, "--replay needs a script file"},
+      {{"--resources"}, "--resources needs a directory"},
+      {{"--screenshot", ""}, "--screenshot needs a file name, not an empty one"},
+      {{"--record="}, "--record needs a file name, not an empty one"},
+      {{"--replay", ""}, "--replay needs a script file, not an empty one"},
+      {{"--resources="}, "--resources needs a directory, not an empty one"},
+      {{"--show=yes"}, "--show takes no value"},
+      {{"--replay", "a", "--replay", "b"}, "--replay is given twice"},
+      // What is not an option is called what it is.
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"--frobnicate=1"}, "unknown option '--frobnicate'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"lesson.txt"},
+       "stray argument 'lesson.txt': equipot takes options only (to replay a script: --replay "
+       "lesson.txt)"},
+      {{"--replay", "s.txt", "extra"},
+       "stray argument 'extra': equipot takes options only (to replay a script: --replay extra)"},
+      {{""}, "stray argument '': equipot takes options only"},
+      {{"\x1b[2J"},
+       "stray argument '\\x1b[2J': equipot takes options only (to replay a script: "
+       "--replay \\x1b[2J)"},
+  };
+  for (const Case& c : cases) {
+    const auto p = host::ParseOptions(c.args);
+    std::string line;
+    for (const auto& a : c.args) line += "[" + a + "]";
+    if (c.error.empty()) {
+      EXPECT_TRUE(p.options) << line << ": " << p.error;
+    } else {
+      EXPECT_FALSE(p.options) << line;
+      EXPECT_EQ(p.error, c.error) << line;
+    }
   }
+}
+
+TEST(Options, HelpStatesTheScriptLimits) {
+  const std::string help = host::HelpText();
+  EXPECT_NE(help.find(std::to_string(host::kMaxScriptBytes) + " bytes"), std::string::npos);
+  EXPECT_NE(help.find(std::to_string(host::kMaxLineBytes) + " bytes a line"), std::string::npos);
+  EXPECT_NE(help.find("FILE.recording"), std::string::npos);
 }
 
 TEST(Options, ResourceDirectoryOrder) {

@@ -32,7 +32,10 @@ TEST(PngFile, RoundTripKeepsEveryIndexAndThePalette) {
 
 TEST(PngFile, UnwritablePathFailsAndLeavesNothing) {
   gfx::Framebuffer fb;
-  EXPECT_FALSE(host::WritePng("/nonexistent-dir/x.png", fb));
+  const host::WriteResult r = host::WritePng("/nonexistent-dir/x.png", fb);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.error, "No such file or directory");
+  EXPECT_EQ(r.path, "/nonexistent-dir/x.png");
   EXPECT_FALSE(host::ReadPng("/nonexistent-dir/x.png"));
 }
 

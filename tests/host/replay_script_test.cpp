@@ -52,6 +52,13 @@ TEST(ReplayScript, GoodLines) {
        {Act(Kind::kShot, 1, 0, 0, Button::kLeft, "$(rm -rf ~);`id`.png")}},
       {"", {}},
       {"\n\n   \n# only talk\n", {}},
+      // A byte order mark, as Windows Notepad writes it, opens the file.
+      {"\xEF\xBB\xBF"
+       "click 500 15\r\n",
+       {Act(Kind::kMoveAndPress, 1, 500, 15), Act(Kind::kRelease, 1)}},
+      {"\xEF\xBB\xBF", {}},
+      // The longest line there may be.
+      {"move 1 1" + std::string(host::kMaxLineBytes - 8, ' ') + "\n", {Act(Kind::kMove, 1, 1, 1)}},
       {"# set-up\n\nmove 1 1\n  # wait\nclick 2 3\nshot a.png",
        {Act(Kind::kMove, 3, 1, 1), Act(Kind::kMoveAndPress, 5, 2, 3), Act(Kind::kRelease, 5),
         Act(Kind::kShot, 6, 0, 0, Button::kLeft, "a.png")}},
@@ -98,6 +105,27 @@ TEST(ReplayScript, BadLinesAreRefusedWithFileLineAndWhatWasExpected) {
       {std::string("shot out\0x.png", 15),
        "s.txt:1: expected a file name without control characters after shot"},
       {"shot a\tb.png", "s.txt:1: expected a file name without control characters after shot"},
+      // Echoed words are cut short, and what a terminal would not show is escaped.
+      {"move " + std::string(1000, '7') + " 1",
+       "s.txt:1: expected X" + number + "\"" + std::string(40, '7') + "\"... (1000 bytes)"},
+      {"\xff\xfe\x01\x1b[31m",
+       "s.txt:1: expected move, press, release, click or shot, found "
+       "\"\\xff\\xfe\\x01\\x1b[31m\""},
+      {"двигать 1 2", "s.txt:1: expected move, press, release, click or shot, found \"двигать\""},
+      {"\xEF\xBB\xBF"
+       "jump",
+       "s.txt:1: expected move, press, release, click or shot, found \"jump\""},
+      // Only the file's first bytes may be a byte order mark.
+      {"move 1 1\n\xEF\xBB\xBFmove 2 2",
+       "s.txt:2: expected move, press, release, click or shot, "
+       "found \"\\xef\\xbb\\xbfmove\""},
+      // The limits.
+      {std::string(host::kMaxLineBytes + 1, 'x'),
+       "s.txt:1: a line longer than 4096 bytes, the most a line may hold"},
+      {"move 1 1\n" + std::string(host::kMaxLineBytes + 1, ' ') + "\nmove 2 2",
+       "s.txt:2: a line longer than 4096 bytes, the most a line may hold"},
+      {std::string(host::kMaxScriptBytes - 9, '\n') + "move 1 1\nmove 2 2\n",
+       "s.txt:16777209: the script goes on past 16777216 bytes, the most a script may hold"},
       {"move \x01\x7f\"\\ 2", "s.txt:1: expected X" + number + "\"\\x01\\x7f\\x22\\x5c\""},
       // The line counted is the file's, comments and blank lines included.
       {"# start\n\nmove 1 1\nclick 2 3\r\nmove 1 2 3\nmove 4",

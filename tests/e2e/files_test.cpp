@@ -1,0 +1,270 @@
+// What the program writes and reads, as a user meets it: pictures go where
+// they are asked to without replacing what is not a regular file, paths are
+// checked before anything starts, and scripts are read within their limits.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "host/png_file.h"
+#include "tests/e2e/run_program.h"
+#include "tests/host/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_files::ModeOf;
+using test_files::NewFileMode;
+using test_files::Slurp;
+
+bool IsPng(const std::string& bytes) { return bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
+
+// Feeds a FIFO from a thread: opens it once the program reads it, then
+// writes chunk after chunk until the reader is gone or stop is set.
+class FifoFeeder {
+ public:
+  FifoFeeder(const fs::path& fifo, std::function<std::string()> chunk) {
+    std::signal(SIGPIPE, SIG_IGN);
+    thread_ = std::thread([this, fifo, chunk] {
+      int fd = -1;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!stop_ && (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      if (fd < 0) return;
+      ::fcntl(fd, F_SETFL, 0);
+      for (std::string c; !stop_ && !(c = chunk()).empty();) {
+        if (::write(fd, c.data(), c.size()) < 0) break;
+        written_ += c.size();
+      }
+      while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ::close(fd);
+    });
+  }
+  ~FifoFeeder() {
+    stop_ = true;
+    thread_.join();
+  }
+  size_t written() const { return written_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<size_t> written_{0};
+  std::thread thread_;
+};
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = e2e::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    script_ = e2e::WriteFile(dir_ + "/demo.txt", "click 500 15\nclick 370 255\n");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string dir_, script_;
+};
+
+// Each kind of target, written by --screenshot and by a script's shot.
+TEST_F(Files, PicturesGoThroughDevicesAndLinksAndReplaceOnlyRegularFiles) {
+  struct Case {
+    std::string name;
+    std::function<fs::path(const fs::path&)> make;  // in an empty folder: the path to write
+    std::function<void(const fs::path&, const std::string& fifo_bytes)> check;
+  };
+  const std::vector<Case> cases = {
+      {"absent", [](const fs::path& d) { return d / "new.png"; },
+       [](const fs::path& p, const std::string&) {
+         EXPECT_TRUE(host::ReadPng(p));
+         EXPECT_EQ(ModeOf(p) & 0777, NewFileMode());
+       }},
+      {"regular",
+       [](const fs::path& d) {
+         e2e::WriteFile((d / "old.png").string(), "an old picture");
+         return d / "old.png";
+       },
+       [](const fs::path& p, const std::string&) { EXPECT_TRUE(host::ReadPng(p)); }},
+      {"read-only leftover .part",
+       [](const fs::path& d) {
+         e2e::WriteFile((d / "y.png.part").string(), "leftover");
+         fs::permissions(d / "y.png.part", fs::perms::owner_read);
+         return d / "y.png";
+       },
+       [](const fs::path& p, const std::string&) {
+         EXPECT_TRUE(host::ReadPng(p));
+         EXPECT_EQ(ModeOf(p) & 0777, NewFileMode());
+         EXPECT_EQ(Slurp(p.string() + ".part"), "leftover");
+       }},
+      {"symbolic link to a regular file",
+       [](const fs::path& d) {
+         fs::create_directories(d / "real");
+         e2e::WriteFile((d / "real" / "x.png").string(), "old");
+         fs::create_symlink(d / "real" / "x.png", d / "x.png");
+         return d / "x.png";
+       },
+       [](const fs::path& p, const std::string&) {
+         EXPECT_TRUE(fs::is_symlink(p));
+         EXPECT_TRUE(host::ReadPng(p.parent_path() / "real" / "x.png"));
+       }},
+      {"FIFO",
+       [](const fs::path& d) {
+         EXPECT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
+         return d / "fifo";
+       },
+       [](const fs::path& p, const std::string& bytes) {
+         EXPECT_TRUE(fs::is_fifo(p));
+         EXPECT_TRUE(IsPng(bytes));
+       }},
+  };
+  for (const bool by_shot : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + (by_shot ? " (shot)" : " (--screenshot)"));
+      const fs::path folder = fs::path(dir_) / "target";
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+      const fs::path path = c.make(folder);
+      std::future<std::string> fifo;
+      if (fs::is_fifo(path)) fifo = std::async(std::launch::async, [path] { return Slurp(path); });
+      const std::vector<std::string> args =
+          by_shot ? std::vector<std::string>{"--replay", e2e::WriteFile(dir_ + "/shot.txt",
+                                                                        "click 500 15\nshot " +
+                                                                            path.string() + "\n")}
+                  : std::vector<std::string>{"--replay", script_, "--screenshot", path.string()};
+      const auto r = e2e::RunEquipot(args, {}, 60);
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      c.check(path, fifo.valid() ? fifo.get() : "");
+      // Nothing but what the case made is left in the folder.
+      for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == path.filename().string() || name == "real" || name == "y.png.part")
+            << name;
+      }
+    }
+  }
+}
+
+TEST_F(Files, DeviceNodesAreWrittenThroughNotReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making device nodes (mknod) needs root";
+  const fs::path null_node = fs::path(dir_) / "null", full_node = fs::path(dir_) / "full";
+  ASSERT_EQ(::mknod(null_node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  ASSERT_EQ(::mknod(full_node.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  const auto to_null = e2e::RunEquipot({"--replay", script_, "--screenshot", null_node.string()});
+  EXPECT_EQ(to_null.exit_code, 0) << to_null.err;
+  const auto to_full = e2e::RunEquipot({"--replay", script_, "--screenshot", full_node.string()});
+  EXPECT_EQ(to_full.exit_code, 2);
+  EXPECT_EQ(to_full.err,
+            "equipot: cannot write " + full_node.string() + ": No space left on device\n");
+  EXPECT_TRUE(S_ISCHR(ModeOf(null_node)));
+  EXPECT_TRUE(S_ISCHR(ModeOf(full_node)));
+}
+
+// A path that cannot be written is refused before graphics starts, with the
+// system's reason; the window of a live session never opens for it.
+TEST_F(Files, PathsAreCheckedBeforeAnythingStarts) {
+  const std::string missing = dir_ + "/nonexistent/x.png";
+  fs::create_directories(dir_ + "/a-folder");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string shot_script =
+      e2e::WriteFile(dir_ + "/shots.txt", "click 500 15\nshot ok.png\n\nshot " + missing + "\n");
+  const std::vector<Case> cases = {
+      // No display at all: before, this ran into the graphics error instead.
+      {{"--screenshot", missing},
+       "equipot: cannot write " + missing + ": No such file or directory\n"},
+      {{"--record", missing}, "equipot: cannot write " + missing + ": No such file or directory\n"},
+      {{"--replay", script_, "--screenshot", dir_ + "/a-folder"},
+       "equipot: cannot write " + dir_ + "/a-folder: Is a directory\n"},
+      {{"--replay", shot_script},
+       "equipot: " + shot_script + ":4: cannot write " + missing + ": No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    const auto r = e2e::RunEquipot(c.args, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60);
+    EXPECT_EQ(r.exit_code, 2) << c.args[0];
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "") << "graphics must not start";
+  }
+  EXPECT_FALSE(fs::exists(dir_ + "/ok.png"));
+  EXPECT_FALSE(fs::exists(dir_ + "/nonexistent"));
+}
+
+// Scripts from endless or huge sources are refused quickly, with a short,
+// printable message.
+TEST_F(Files, ScriptsAreReadWithinTheirLimits) {
+  struct Case {
+    std::string name;
+    std::function<std::string()> chunk;  // what the FIFO is fed, over and over
+    std::string err_part;
+  };
+  uint64_t seed = 12345;
+  const std::vector<Case> cases = {
+      {"zeros", [] { return std::string(65536, '\0'); },
+       ":1: a line longer than 4096 bytes, the most a line may hold\n"},
+      {"random bytes",
+       [&seed] {
+         std::string s(65536, ' ');
+         for (char& c : s) {
+           seed = seed * 6364136223846793005u + 1442695040888963407u;
+           c = static_cast<char>(seed >> 56);
+         }
+         return s;
+       },
+       ":1: "},
+      {"valid lines without end",
+       [] {
+         std::string s;
+         for (int i = 0; i < 4096; ++i) s += "move 100 100\n";
+         return s;
+       },
+       ": the script goes on past 16777216 bytes, the most a script may hold\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path fifo = fs::path(dir_) / "script.fifo";
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    FifoFeeder feeder(fifo, c.chunk);
+    const auto r = e2e::RunEquipot({"--replay", fifo.string()}, {}, 30);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err.rfind("equipot: " + fifo.string() + ":", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+    EXPECT_LT(r.err.size(), 400u);
+    for (const char ch : r.err) {
+      EXPECT_TRUE(static_cast<unsigned char>(ch) >= 0x20 || ch == '\n') << r.err;
+    }
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
+TEST_F(Files, SignalsEndTheReadingOfAScript) {
+  const fs::path fifo = fs::path(dir_) / "script.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Waiting for a writer that never comes, then for lines that never come.
+  for (const bool writer : {false, true}) {
+    for (const int signo : {SIGINT, SIGTERM}) {
+      std::unique_ptr<FifoFeeder> feeder;
+      int once = 0;
+      if (writer) {
+        feeder = std::make_unique<FifoFeeder>(
+            fifo, [&once]() -> std::string { return once++ ? "" : "move 1 1\n"; });
+      }
+      const auto r =
+          e2e::RunEquipot({"--replay", fifo.string()}, {}, 30, e2e::Interrupt{signo, 300});
+      EXPECT_EQ(r.exit_code, 128 + signo) << writer << " " << r.err;
+      EXPECT_TRUE(r.out.empty());
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// Outside text as messages echo it: short, and nothing a terminal would act on.
+#include "host/printable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Printable, EscapesWhatATerminalWouldNotShowAndCutsLongText) {
+  struct Case {
+    std::string text;
+    size_t limit;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"plain.png", 300, "plain.png"},
+      {"урок 1.txt", 300, "урок 1.txt"},  // UTF-8 letters stay
+      {std::string("a\0b\x1b[2J\x7f", 8), 300, "a\\x00b\\x1b[2J\\x7f"},
+      {"\xff\xfe", 300, "\\xff\\xfe"},             // no UTF-8 at all
+      {"\xd0", 300, "\\xd0"},                      // a letter cut in half
+      {"\xc0\xaf", 300, "\\xc0\\xaf"},             // an overlong '/'
+      {"\xed\xa0\x80", 300, "\\xed\\xa0\\x80"},    // a surrogate
+      {"\xef\xbb\xbfx", 300, "\\xef\\xbb\\xbfx"},  // the invisible BOM
+      {"\xe2\x80\xae"
+       "gnp.exe",
+       300, "\\xe2\\x80\\xaegnp.exe"},  // right-to-left override
+      {"\xc2\x9b"
+       "31m",
+       300, "\\xc2\\x9b31m"},  // C1 control sequence introducer
+      {"abcdef", 4, "abcd..."},
+      {"аб", 3, "а..."},  // cut at a letter's end, never inside it
+  };
+  for (const Case& c : cases) EXPECT_EQ(host::Printable(c.text, c.limit), c.shown) << c.text;
+  EXPECT_EQ(host::Quoted("a\"b\\c"), "\"a\\x22b\\x5cc\"");
+  EXPECT_EQ(host::Quoted(std::string(100000, 'z')),
+            "\"" + std::string(40, 'z') + "\"... (100000 bytes)");
+}
+
+}  // namespace
