@@ -3,7 +3,6 @@
 // the program and turns its ending into the process's exit code.
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -51,6 +50,8 @@ host::PictureOutcome SavePicture() {
 class NoWindow : public gfx::NullDisplay {
  public:
   bool Open() override { return false; }
+  std::string OpenError() const override { return error; }
+  std::string error;
 };
 
 int Run(const host::Options& options) {
@@ -110,7 +111,7 @@ int Run(const host::Options& options) {
     request.save_picture = SavePicture;
     host::LoadedWindow loaded = host::LoadWindow(request, ExecutableDir());
     window = std::move(loaded.window);
-    if (!window) std::cerr << "equipot: graphics could not be started: " << loaded.error << "\n";
+    no_window.error = loaded.error;  // said when graphics fails to start
     gfx::SetDisplay(window ? static_cast<gfx::Display*>(window.get()) : &no_window);
   } else {
     gfx::SetDisplay(&headless);

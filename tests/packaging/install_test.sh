@@ -127,7 +127,7 @@ mv "$module" "$module.away"
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$installed/bin/equipot" >"$work/run.log" 2>&1 || status=$?
 [ $status -eq 1 ] || fail "without its window module the installed equipot exited $status, not 1"
-grep -q "graphics could not be started: .*equipot-window.so" "$work/run.log" ||
+grep -q "graphics did not start: no display could be opened: .*equipot-window.so" "$work/run.log" ||
   fail "without its window module: $(cat "$work/run.log")"
 mv "$module.away" "$module"
 
