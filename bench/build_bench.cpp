@@ -41,7 +41,7 @@ void RunBuilds(benchmark::State& state, int16_t target, int16_t expected_next_dr
     state.SkipWithError("the build stored another number of points than expected");
   }
   state.counters["stored"] = field::State().NextDrawn - 1;
-  state.SetLabel(field::kSoftWorkingPrecision ? "software extended (MPFR)" : "x87 long double");
+  state.SetLabel(field::WorkingPrecisionName(field::kWorkingPrecision));
 }
 
 void BM_DemoTarget100(benchmark::State& state) {
