@@ -124,7 +124,7 @@ void KeypadDialog(const KeypadVariant& v) {
     }
   }
   if (v.stores_pending_charge)
-    field::State().ChargeTable.value[static_cast<std::size_t>(field::State().NextSlot)] = v.value();
+    field::State().ChargeTable.value[field::State().NextSlot] = v.value();
 }
 
 }  // namespace app

@@ -62,8 +62,7 @@ void RedrawWorkbench(Charges charges) {
   if (charges == Charges::kNone) return;
   const field::FieldState& m = field::State();
   const int last = charges == Charges::kWithPending ? m.NextSlot : m.NextSlot - 1;
-  for (int k = 1; k <= last; ++k) {
-    const auto i = static_cast<std::size_t>(k);
+  for (int i = 1; i <= last; ++i) {
     DrawChargeGlyph(m.ChargeTable.value[i], m.ChargeTable.x[i], m.ChargeTable.y[i]);
   }
 }

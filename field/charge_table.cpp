@@ -45,11 +45,10 @@ void DeleteCharge(int16_t slot) {
   FieldState& m = State();
   ChargeSlots& t = m.ChargeTable;
   // The first free slot is copied too, so the highest slot read is NextSlot + 1.
-  for (int j = slot; j <= m.NextSlot && j + 1 < static_cast<int>(t.value.size()); ++j) {
-    const auto k = static_cast<std::size_t>(j);
-    t.value[k] = t.value[k + 1];
-    t.x[k] = t.x[k + 1];
-    t.y[k] = t.y[k + 1];
+  for (int j = slot; j <= m.NextSlot && j + 1 <= t.value.kLast; ++j) {
+    t.value[j] = t.value[j + 1];
+    t.x[j] = t.x[j + 1];
+    t.y[j] = t.y[j + 1];
   }
   --m.NextSlot;
 }
@@ -58,8 +57,8 @@ void ClearCharges() {
   FieldState& m = State();
   // Values stay: the next placement writes its own.
   for (int j = 1; j <= m.NextSlot && j <= kSlotCount; ++j) {
-    m.ChargeTable.x[static_cast<std::size_t>(j)] = 0;
-    m.ChargeTable.y[static_cast<std::size_t>(j)] = 0;
+    m.ChargeTable.x[j] = 0;
+    m.ChargeTable.y[j] = 0;
   }
   m.NextSlot = 1;
 }
@@ -79,8 +78,8 @@ void EmptyDrawnPoints() { State().NextDrawn = 1; }
 bool AppendDrawnPoint(int16_t x, int16_t y) {
   FieldState& m = State();
   if (m.NextDrawn > kDrawnCapacity) return false;
-  m.DrawnPoints.x[static_cast<std::size_t>(m.NextDrawn)] = x;
-  m.DrawnPoints.y[static_cast<std::size_t>(m.NextDrawn)] = y;
+  m.DrawnPoints.x[m.NextDrawn] = x;
+  m.DrawnPoints.y[m.NextDrawn] = y;
   ++m.NextDrawn;
   return true;
 }

@@ -3,6 +3,8 @@
 // tables numbered from 1, as the rest of the program reads them directly.
 
 #include <array>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 
 namespace field {
@@ -13,17 +15,35 @@ constexpr int kDrawnCapacity = 5000;
 // FindChargeNear takes offsets below this in both directions: a 5x5 square.
 constexpr int16_t kNearChargeReach = 3;
 
+// A fixed table numbered from 1 to N, indexed by the program's own numbers;
+// entry 0 is unused.
+template <typename T, int N>
+struct NumberedTable {
+  std::array<T, static_cast<std::size_t>(N) + 1> entries{};
+  static constexpr int kLast = N;
+  template <std::integral I>
+  T& operator[](I i) {
+    return entries[static_cast<std::size_t>(i)];
+  }
+  template <std::integral I>
+  const T& operator[](I i) const {
+    return entries[static_cast<std::size_t>(i)];
+  }
+  bool operator==(const NumberedTable&) const = default;
+};
+
 struct ChargeSlots {
-  // Index 0 is unused; one spare slot past 20 keeps every copy of
-  // DeleteCharge inside the arrays.
-  std::array<int16_t, kSlotCount + 2> value{};
-  std::array<int16_t, kSlotCount + 2> x{};
-  std::array<int16_t, kSlotCount + 2> y{};
+  // One spare slot past 20 keeps every copy of DeleteCharge inside the table.
+  NumberedTable<int16_t, kSlotCount + 1> value;
+  NumberedTable<int16_t, kSlotCount + 1> x;
+  NumberedTable<int16_t, kSlotCount + 1> y;
+  bool operator==(const ChargeSlots&) const = default;
 };
 
 struct DrawnPointList {
-  std::array<int16_t, kDrawnCapacity + 1> x{};  // index 0 unused
-  std::array<int16_t, kDrawnCapacity + 1> y{};
+  NumberedTable<int16_t, kDrawnCapacity> x;
+  NumberedTable<int16_t, kDrawnCapacity> y;
+  bool operator==(const DrawnPointList&) const = default;
 };
 
 struct DemoCharge {

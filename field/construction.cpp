@@ -39,8 +39,7 @@ bool RecentlyDrawn(int16_t x, int16_t y) {
   const FieldState& m = State();
   const int first = std::max(1, m.NextDrawn - kRecentlyDrawnEntries);
   for (int k = first; k <= m.NextDrawn - 1; ++k) {
-    const auto i = static_cast<std::size_t>(k);
-    if (m.DrawnPoints.x[i] == x && m.DrawnPoints.y[i] == y) return true;
+    if (m.DrawnPoints.x[k] == x && m.DrawnPoints.y[k] == y) return true;
   }
   return false;
 }
@@ -161,8 +160,7 @@ void PaintStoredPoints(BuildCanvas& canvas) {
   const FieldState& m = State();
   // No bounds test: the points each trace stored outside the field come back too.
   for (int k = 1; k <= m.NextDrawn - 1; ++k) {
-    const auto i = static_cast<std::size_t>(k);
-    canvas.PutPixel(m.DrawnPoints.x[i], m.DrawnPoints.y[i], Ink::kPreviousLine);
+    canvas.PutPixel(m.DrawnPoints.x[k], m.DrawnPoints.y[k], Ink::kPreviousLine);
   }
 }
 

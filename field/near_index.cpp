@@ -14,7 +14,7 @@ bool AnyBit(const std::array<uint64_t, N>& row, int lo, int hi) {
     const int first = std::max(lo, word * 64) - word * 64;
     const int last = std::min(hi, word * 64 + 63) - word * 64;
     const uint64_t mask = (~uint64_t{0} >> (63 - last)) & (~uint64_t{0} << first);
-    if (row[word] & mask) return true;
+    if (row[static_cast<size_t>(word)] & mask) return true;
   }
   return false;
 }
@@ -28,8 +28,8 @@ void DrawnPointIndex::Clear() {
 
 void DrawnPointIndex::Add(int16_t x, int16_t y) {
   if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) {
-    rows_[y][x / 64] |= uint64_t{1} << (x % 64);
-  } else if (off_screen_count_ < static_cast<int>(off_screen_.size())) {
+    rows_[static_cast<size_t>(y)][static_cast<size_t>(x / 64)] |= uint64_t{1} << (x % 64);
+  } else if (off_screen_count_ < off_screen_.size()) {
     off_screen_[off_screen_count_++] = {x, y};
   }
 }
@@ -39,10 +39,10 @@ bool DrawnPointIndex::AnyWithin(int x, int y, int reach) const {
   const int lo_y = std::max(y - reach, 0), hi_y = std::min(y + reach, kHeight - 1);
   if (lo_x <= hi_x) {
     for (int row = lo_y; row <= hi_y; ++row) {
-      if (AnyBit(rows_[row], lo_x, hi_x)) return true;
+      if (AnyBit(rows_[static_cast<size_t>(row)], lo_x, hi_x)) return true;
     }
   }
-  for (int k = 0; k < off_screen_count_; ++k) {
+  for (size_t k = 0; k < off_screen_count_; ++k) {
     const Point& p = off_screen_[k];
     if (std::abs(p.x - x) <= reach && std::abs(p.y - y) <= reach) return true;
   }

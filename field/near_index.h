@@ -31,7 +31,7 @@ class DrawnPointIndex {
   // One bit per pixel; any point outside the bitmap goes to a list.
   std::array<std::array<uint64_t, kWordsPerRow>, kHeight> rows_{};
   std::array<Point, kDrawnCapacity> off_screen_{};
-  int off_screen_count_ = 0;
+  std::size_t off_screen_count_ = 0;
 };
 
 }  // namespace field

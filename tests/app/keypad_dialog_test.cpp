@@ -40,9 +40,8 @@ int16_t Enter(Variant variant, const std::vector<Action>& clicks) {
   script.insert(script.end(), clicks.begin(), clicks.end());
   script.push_back(kOk);
   RunSession(script, End::kAtNextCall);
-  return variant == Variant::kCharge
-             ? field::State().ChargeTable.value[static_cast<size_t>(field::State().NextSlot)]
-             : field::State().TargetPotential;
+  return variant == Variant::kCharge ? field::State().ChargeTable.value[field::State().NextSlot]
+                                     : field::State().TargetPotential;
 }
 
 class KeypadEntry : public testing::TestWithParam<EntryCase> {};

@@ -302,7 +302,7 @@ TEST(MainLoop, TaskDialogBringsTheLastLinesBackLightRed) {
                                 Click(500, 280), Snap(MoveTo(300, 250))});
   ASSERT_EQ(s.snapshots.size(), 1u);
   ASSERT_GT(field::State().NextDrawn, 1) << "the demonstration traced nothing";
-  for (size_t i = 1; i < static_cast<size_t>(field::State().NextDrawn); ++i) {
+  for (int i = 1; i < field::State().NextDrawn; ++i) {
     const int x = field::State().DrawnPoints.x[i], y = field::State().DrawnPoints.y[i];
     if (x < 0 || x > 639 || y < 0 || y > 479) continue;
     ASSERT_EQ(s.snapshots[0]->At(x, y), gfx::kLightRed) << i << ": " << x << "," << y;

@@ -32,7 +32,7 @@ Build BuildDemo(int16_t target) {
   field::BuildEquipotentials(canvas);
   Build b;
   b.next_drawn = field::State().NextDrawn;
-  for (size_t k = 1; k < static_cast<size_t>(field::State().NextDrawn); ++k) {
+  for (int k = 1; k < field::State().NextDrawn; ++k) {
     b.stored.insert({field::State().DrawnPoints.x[k], field::State().DrawnPoints.y[k]});
   }
   for (int y = 31; y < gfx::kScreenHeight; ++y) {

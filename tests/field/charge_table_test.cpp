@@ -82,7 +82,7 @@ TEST_F(ChargeTableTest, LoadDemoChargesDropsTheExtraCharges) {
   }
   field::LoadDemoCharges();
   EXPECT_EQ(field::State().NextSlot, 11);
-  for (int k = 0; k < 10; ++k) {
+  for (size_t k = 0; k < field::kDemoCharges.size(); ++k) {
     EXPECT_EQ(field::State().ChargeTable.value[k + 1], field::kDemoCharges[k].value);
     EXPECT_EQ(field::State().ChargeTable.x[k + 1], field::kDemoCharges[k].x);
     EXPECT_EQ(field::State().ChargeTable.y[k + 1], field::kDemoCharges[k].y);

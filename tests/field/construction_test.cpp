@@ -168,9 +168,9 @@ TEST_F(BuildTest, WorkedExamples) {
       for (size_t k = 2; k < steps.size(); ++k) ASSERT_EQ(steps[k].weighed, 7) << "step " << k + 1;
       // Every step stored its point, the last one included.
       for (size_t k = 0; k < steps.size(); ++k) {
-        ASSERT_EQ(
-            Where(field::State().DrawnPoints.x[entry + k], field::State().DrawnPoints.y[entry + k]),
-            Where(steps[k].x, steps[k].y));
+        ASSERT_EQ(Where(field::State().DrawnPoints.x[static_cast<size_t>(entry) + k],
+                        field::State().DrawnPoints.y[static_cast<size_t>(entry) + k]),
+                  Where(steps[k].x, steps[k].y));
       }
       entry = static_cast<int16_t>(entry + want.steps);
     }
