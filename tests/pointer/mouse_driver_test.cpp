@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -146,8 +147,8 @@ TEST(MouseDriver, NoSuchButtonAnswersStatusAndNothingCounted) {
   Call(d, 0);
   d.MoveTo(70, 80);
   d.Press(host::Button::kLeft);
-  for (const uint16_t button : {3, 255, 256, 0x8000, 0xFFFF}) {
-    for (const uint16_t function : {5, 6}) {
+  for (const uint16_t button : std::initializer_list<uint16_t>{3, 255, 256, 0x8000, 0xFFFF}) {
+    for (const uint16_t function : std::initializer_list<uint16_t>{5, 6}) {
       const Registers r = Call(d, function, button);
       EXPECT_EQ(r.ax, 1) << button;
       EXPECT_EQ(r.bx, 0) << button;
@@ -160,7 +161,7 @@ TEST(MouseDriver, NoSuchButtonAnswersStatusAndNothingCounted) {
 
 TEST(MouseDriver, UnknownFunctionsLeaveTheRegistersAlone) {
   host::MouseDriver d;
-  for (const uint16_t function : {9, 0x21, 0xFFFF}) {
+  for (const uint16_t function : std::initializer_list<uint16_t>{9, 0x21, 0xFFFF}) {
     Registers r{function, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     d.Interrupt(r);
     EXPECT_EQ(r.ax, function);
