@@ -73,7 +73,7 @@ step "Contents (dpkg-deb -c)"
 dpkg-deb -c "$deb" | tee "$work/contents"
 expected=(./usr/bin/equipot ./usr/share/equipot/vga.drv ./usr/share/equipot/font8x8.fnt
   ./usr/share/equipot/bdld.font ./usr/share/applications/equipot.desktop
-  ./usr/share/man/man6/equipot.6.gz)
+  ./usr/share/man/man6/equipot.6.gz ./usr/share/doc/equipot/copyright)
 for size in 16 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/equipot.png")
 done
@@ -122,6 +122,16 @@ status=0
 cmp -s "$work/unpacked.png" "$work/reference.png" || fail "the unpacked program paints another screen"
 echo "the unpacked /usr/bin/equipot started, found its resources and painted the start-up screen"
 "$root/usr/bin/equipot" --version
+copyright=$root/usr/share/doc/equipot/copyright
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qxF "Copyright: $(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")" "$copyright" ||
+  fail "the copyright file names another holder than LICENSE"
+# The licence text, line for line ("." for an empty line, one space before each).
+diff <(sed -n '/^Copyright (c)/,$p' "$source_dir/LICENSE" | tail -n +3) \
+  <(sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//') ||
+  fail "the copyright file's licence differs from LICENSE"
+echo "copyright file: the licence of LICENSE, machine-readable"
 command -v file >/dev/null && file "$root/usr/bin/equipot"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/equipot.desktop" || fail "desktop-file-validate"

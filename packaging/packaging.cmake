@@ -34,7 +34,16 @@ add_custom_command(
   DEPENDS ${packaging_out}/equipot.6 ${packaging_src}/gzip.cmake
   COMMENT "Compressing the man page")
 
-add_custom_target(equipot_desktop_files ALL DEPENDS ${icon_files} ${packaging_out}/equipot.6.gz)
+# The licence as a Debian copyright file, in the package's doc directory.
+add_custom_command(
+  OUTPUT ${packaging_out}/copyright
+  COMMAND ${CMAKE_COMMAND} -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DOUTPUT=${packaging_out}/copyright
+          -P ${packaging_src}/debian_copyright.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${packaging_src}/debian_copyright.cmake
+  COMMENT "Making the copyright file from LICENSE")
+
+add_custom_target(equipot_desktop_files ALL
+  DEPENDS ${icon_files} ${packaging_out}/equipot.6.gz ${packaging_out}/copyright)
 add_dependencies(equipot_desktop_files equipot_resources)
 
 install(FILES ${packaging_src}/equipot.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -43,6 +52,7 @@ foreach(size IN LISTS EQUIPOT_ICON_SIZES)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES ${packaging_out}/equipot.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${packaging_out}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/equipot)
 
 if(EQUIPOT_BUILD_TESTS)
   find_package(GTest REQUIRED)
