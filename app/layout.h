@@ -13,6 +13,7 @@ struct Box {
 
 struct Point {
   int16_t x, y;
+  bool operator==(const Point&) const = default;
 };
 
 // Hit areas compare strictly, so a box used as an area leaves its own

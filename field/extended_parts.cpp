@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace field {
 
@@ -112,7 +113,8 @@ ExtParts PartsFromInt(int64_t n) {
 }
 
 ExtParts PartsFromSingle(float f) {
-  const uint32_t bits = std::bit_cast<uint32_t>(f);
+  uint32_t bits;  // std::bit_cast is missing from emscripten's libc++
+  std::memcpy(&bits, &f, sizeof bits);
   const int biased = (bits >> 23) & 0xFF;
   const uint32_t fraction = bits & 0x7FFFFF;
   ExtParts p;

@@ -60,11 +60,13 @@ int MakeTemporary(const std::string& target, std::string& temp, std::string& err
   return fd;
 }
 
-// rename() that never replaces: renameat2 where the file system has it,
-// else a hard link, which fails on an existing name too.
+// rename() that never replaces: renameat2 where the system and the file
+// system have it, else a hard link, which fails on an existing name too.
 int RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
   if (::link(from.c_str(), to.c_str()) != 0) return -1;
   ::unlink(from.c_str());
   return 0;
