@@ -3,7 +3,6 @@
 #include <iostream>
 
 #include "gfx/graphics.h"
-#include "host/png_file.h"
 #include "host/printable.h"
 #include "host/signals.h"
 #include "os/process.h"
@@ -34,7 +33,7 @@ void ScriptedMouse::Take(const ReplayAction& action) {
       return;
     case ReplayAction::Kind::kShot:
       // A picture asked for and not written must not pass for a good run.
-      if (const WriteResult written = WritePng(action.path, gfx::Screen()); !written) {
+      if (const WriteResult written = write_shot_(action.path, gfx::Screen()); !written) {
         std::cerr << "equipot: " << Printable(script_.file_name) << ":" << action.line
                   << ": cannot write " << Printable(action.path) << ": " << written.error << "\n";
         os::ExitProcess(os::ExitCode::kUsage);

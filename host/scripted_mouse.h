@@ -6,19 +6,33 @@
 // run with exit code 0.
 
 #include <cstddef>
+#include <string>
 #include <utility>
 
+#include "gfx/graphics.h"
 #include "host/mouse_driver.h"
+#include "host/png_file.h"
 #include "host/replay_script.h"
+#include "host/safe_file.h"
 
 namespace host {
 
+// Writes the screen for a shot action. The desktop writes PNG files; the web
+// edition, which has no libpng, offers its own as downloads.
+using ShotWriter = WriteResult (*)(const std::string& path, const gfx::Framebuffer& screen);
+inline WriteResult WritePngShot(const std::string& path, const gfx::Framebuffer& screen) {
+  return WritePng(path, screen);
+}
+
 class ScriptedMouse : public MouseDriver {
  public:
-  explicit ScriptedMouse(ReplayScript script) : script_(std::move(script)) {}
+  explicit ScriptedMouse(ReplayScript script, ShotWriter write_shot = WritePngShot)
+      : script_(std::move(script)), write_shot_(write_shot) {}
 
   // How many actions have been taken so far.
   size_t actions_taken() const { return next_; }
+  // Whether every action has been taken: the next button poll ends the run.
+  bool used_up() const { return next_ == script_.actions.size(); }
 
  protected:
   void BeforeFunction(pointer::MouseFunction function) override;
@@ -27,6 +41,7 @@ class ScriptedMouse : public MouseDriver {
   void Take(const ReplayAction& action);
 
   ReplayScript script_;
+  ShotWriter write_shot_;
   size_t next_ = 0;
 };
 

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <string_view>
 
+#include "host/live_pointer.h"
+#include "host/pointer_arrow.h"
 #include "host/session_recorder.h"
 #include "os/process.h"
 
@@ -20,13 +22,6 @@ constexpr int kFrameMs = 16;  // present at most this often
 // wait at once, so this costs no latency; it only sets how often an idle
 // program wakes.
 constexpr int kIdleWaitMs = 100;
-
-// The pointer arrow: 'X' black outline, '.' white, hot spot top-left.
-constexpr std::array<std::string_view, 16> kArrow{
-    "X",        "XX",       "X.X",       "X..X",       "X...X",       "X....X",
-    "X.....X",  "X......X", "X.......X", "X........X", "X.....XXXXX", "X..X..X",
-    "X.X X..X", "XX  X..X", "X    X..X", "      XX",
-};
 
 uint32_t Argb(const gfx::Rgb& c) {
   return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
@@ -84,55 +79,24 @@ void SdlMouse::BeforeFunction(pointer::MouseFunction function) {
 
 void SdlMouse::OnPositionSet() { window_.WarpPointer(state_.x, state_.y); }
 
-void SdlMouse::Clamp(int& x, int& y) const {
-  x = std::clamp(x, static_cast<int>(state_.min_x), static_cast<int>(state_.max_x));
-  y = std::clamp(y, static_cast<int>(state_.min_y), static_cast<int>(state_.max_y));
-}
-
 bool SdlMouse::TakeOneAction() {
   SDL_Event e;
-  bool moved = false;
-  int to_x = state_.x, to_y = state_.y;
-  while (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, kMouseFirst, kMouseLast) == 1) {
-    if (e.type == SDL_MOUSEMOTION) {
-      SDL_PeepEvents(&e, 1, SDL_GETEVENT, kMouseFirst, kMouseLast);
-      to_x = e.motion.x;
-      to_y = e.motion.y;
-      Clamp(to_x, to_y);
-      moved = to_x != state_.x || to_y != state_.y;
-      continue;
-    }
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, kMouseFirst, kMouseLast) == 1) {
+    PointerEvent event;
     Button b;
-    const bool is_button = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
-    if (!is_button || !ToButton(e.button.button, b)) {
-      SDL_PeepEvents(&e, 1, SDL_GETEVENT, kMouseFirst, kMouseLast);  // wheel etc.
-      continue;
-    }
-    if (moved) break;  // the move is this poll's action; the button waits
-    int bx = e.button.x, by = e.button.y;
-    Clamp(bx, by);
-    if (bx != state_.x || by != state_.y) {
-      to_x = bx;
-      to_y = by;
-      moved = true;
-      break;
-    }
-    SDL_PeepEvents(&e, 1, SDL_GETEVENT, kMouseFirst, kMouseLast);
-    if (e.type == SDL_MOUSEBUTTONDOWN) {
-      if (state_.buttons[static_cast<int>(b)].down) continue;  // nothing changes
-      Press(b);
-      if (recorder_) recorder_->Press(b);
+    if (e.type == SDL_MOUSEMOTION) {
+      event = {PointerEvent::Kind::kMove, e.motion.x, e.motion.y, Button::kLeft};
+    } else if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+               ToButton(e.button.button, b)) {
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      event = {down ? PointerEvent::Kind::kDown : PointerEvent::Kind::kUp, e.button.x, e.button.y,
+               b};
     } else {
-      if (!state_.buttons[static_cast<int>(b)].down) continue;
-      Release(b);
-      if (recorder_) recorder_->Release(b);
+      continue;  // wheel etc.
     }
-    return true;
+    events_.push_back(event);
   }
-  if (!moved) return false;
-  MoveTo(to_x, to_y);
-  if (recorder_) recorder_->Move(state_.x, state_.y);
-  return true;
+  return host::TakeOneAction(events_, *this, recorder_);
 }
 
 SdlWindow::SdlWindow(const WindowRequest& request) : request_(request), mouse_(*this) {}

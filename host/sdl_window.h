@@ -5,10 +5,12 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "gfx/graphics.h"
+#include "host/live_pointer.h"
 #include "host/mouse_driver.h"
 #include "host/window.h"
 
@@ -19,10 +21,8 @@ class SessionRecorder;
 
 // The driver of the real mouse. Like the scripted driver, it changes its
 // state only when the program polls the buttons (functions 5 and 6), and by
-// one action per poll: the pointer's latest position, or one button going
-// down or up. So no click is over before the program looks, and a recorded
-// session replays to the same screens. When a poll finds nothing to do it
-// waits a little for the next event, so an idle program sleeps.
+// one action per poll (host/live_pointer.h). When a poll finds nothing to do
+// it waits a little for the next event, so an idle program sleeps.
 class SdlMouse : public MouseDriver {
  public:
   explicit SdlMouse(SdlWindow& window) : window_(window) {}
@@ -36,8 +36,8 @@ class SdlMouse : public MouseDriver {
   void OnPositionSet() override;
 
  private:
-  void Clamp(int& x, int& y) const;
   SdlWindow& window_;
+  std::deque<PointerEvent> events_;  // taken from the window, not yet by the program
   SessionRecorder* recorder_ = nullptr;
 };
 
