@@ -1,0 +1,61 @@
+#pragma once
+// The page around the program (page.js), as the web host's C++ sees it. The
+// program's loop runs on the browser's one thread under Asyncify: every wait
+// here unwinds the program's stack, hands the thread back to the browser and
+// resumes where it left off.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "gfx/graphics.h"
+#include "host/live_pointer.h"
+
+namespace web {
+
+// Tells the page where the screen and its palette are, and how large a
+// lesson may be.
+void AttachPage(const gfx::Framebuffer& screen, size_t lesson_limit);
+
+// Gives the browser one turn (painting, input) and comes back at once.
+void YieldToPage();
+// Waits until the page has input or a command for the program, at most ms.
+void WaitForPage(int ms);
+double NowMs();
+
+// Moves the pointer events the page has queued into the queue.
+void TakePointerEvents(std::deque<host::PointerEvent>& queue);
+
+// What the page's bar asks of the program.
+struct Command {
+  enum class Kind : uint8_t { kNone, kSavePicture, kNewSession };
+  Kind kind = Kind::kNone;
+  // kNewSession: the lesson to play, as a file of the page's file system
+  // (empty for a live session), its name for messages, the pause before
+  // each of its actions.
+  std::string lesson_path;
+  int pace_ms = 0;
+};
+Command TakeCommand();
+
+// The screen changed: the page repaints it at its next frame.
+void ScreenChanged();
+// Where the pointer layer draws the arrow; scripted: the position is not
+// the real pointer's, so the arrow shows wherever the real pointer is.
+void ShowPointer(int x, int y, bool visible, bool scripted);
+// document.body.dataset[key] = value.
+void SetPageData(const std::string& key, const std::string& value);
+// A line in the page's message area; empty clears it.
+void ShowMessage(const std::string& text);
+// Offers a file of the page's file system as a download.
+void OfferDownload(const std::string& path, const std::string& name, const std::string& mime);
+// A new session has started; lesson_path names its lesson's text, if any,
+// recording_path the file that records it so far ("" when none does).
+void SessionStarted(const std::string& lesson_path, const std::string& recording_path);
+// The lesson is used up; the page shows its last screen and says so.
+void LessonDone();
+// The program has ended; the page shows its last screen and offers a new
+// session. recording_path: where the whole session's recording now is.
+void SessionEnded(const std::string& recording_path);
+
+}  // namespace web

@@ -1,0 +1,99 @@
+#pragma once
+// One session of the workbench in the page: the program from a fresh start
+// to its end, with the page as its display and the page's pointer (or a
+// lesson, then the page's pointer) as its mouse. Every session is recorded,
+// so that the bar can hand it out as a replay script.
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/graphics.h"
+#include "host/live_pointer.h"
+#include "host/replay_script.h"
+#include "host/scripted_mouse.h"
+#include "host/session_recorder.h"
+#include "pointer/int33.h"
+#include "web/browser.h"
+
+namespace web {
+
+// Where the page puts the resources and where the session is recorded (in
+// its ".recording" file until the session ends).
+inline constexpr char kResourceDir[] = "/resources";
+inline constexpr char kSessionFile[] = "/session.txt";
+
+// The page asked for another session: the running one is given up.
+struct SessionRestart {
+  Command request;
+};
+
+class Session;
+
+// The framebuffer's display: the page's canvas. A long drawing (a build)
+// hands the browser a turn every frame, so the page shows the build's
+// progress and stays responsive.
+class PageDisplay : public gfx::Display {
+ public:
+  explicit PageDisplay(Session& session) : session_(session) {}
+  bool Open() override { return true; }
+  void Close() override {}
+  void Refresh(const gfx::Framebuffer&) override;
+
+ private:
+  Session& session_;
+  double last_turn_ms_ = 0;
+};
+
+// The mouse driver of the page. With a lesson it first plays the lesson, one
+// action per button poll after a pause, while the real pointer's events are
+// dropped; when the lesson is used up it goes on with the real pointer, one
+// action per poll. Every poll gives the browser a turn; a poll with nothing
+// to do waits for the page's next event.
+class PageMouse : public host::ScriptedMouse {
+ public:
+  PageMouse(Session& session, host::ReplayScript lesson, bool has_lesson, int pace_ms);
+  void SetRecorder(host::SessionRecorder* recorder) { recorder_ = recorder; }
+  bool playing_lesson() const { return playing_lesson_; }
+
+ protected:
+  void BeforeFunction(pointer::MouseFunction function) override;
+
+ private:
+  void LivePoll();
+  Session& session_;
+  bool playing_lesson_;
+  int pace_ms_;
+  std::deque<host::PointerEvent> events_;
+  host::SessionRecorder* recorder_ = nullptr;
+};
+
+class Session {
+ public:
+  explicit Session(const Command& request);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Runs the program to its end and then serves the page until it asks for
+  // the next session, which it returns.
+  Command Run();
+  // Shows what changed and takes the page's commands; a request for a new
+  // session ends this one (SessionRestart).
+  void Service();
+  // The real pointer's events, kept for the next button poll.
+  void TakeEvents(std::deque<host::PointerEvent>& queue);
+
+ private:
+  void Present();
+  PageDisplay display_;
+  std::unique_ptr<PageMouse> mouse_;
+  std::unique_ptr<host::SessionRecorder> recorder_;
+  std::vector<uint8_t> shown_;
+  int shown_x_ = -1, shown_y_ = -1;
+  bool shown_visible_ = false;
+  bool shown_scripted_ = false;
+};
+
+}  // namespace web

@@ -1,0 +1,45 @@
+// The service worker: keeps every file of the page, so that a browser that
+// loaded it once can use it without a network. Written at build time with
+// the list of files and a cache name made from their contents.
+const CACHE = "@EQUIPOT_CACHE@";
+const FILES = [
+  "./",
+@EQUIPOT_FILES@];
+
+self.addEventListener("install", (event) => {
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil(
+    caches.keys()
+      .then((keys) => Promise.all(keys.filter((k) => k.startsWith("equipot-") && k !== CACHE).map((k) => caches.delete(k))))
+      .then(() => self.clients.claim()));
+});
+
+// The page's own files come from the cache (the page whatever its query);
+// anything else of the site, a lesson, from the network, and from the cache
+// when the network fails and it was fetched before.
+const OWN = new Set(FILES.map((f) => new URL(f, self.location.href).href));
+
+self.addEventListener("fetch", (event) => {
+  const request = event.request;
+  const url = new URL(request.url);
+  if (request.method !== "GET" || url.origin !== self.location.origin) return;
+  url.search = "";
+  url.hash = "";
+  if (OWN.has(url.href)) {
+    event.respondWith(caches.match(url.href, { cacheName: CACHE }).then((hit) => hit || fetch(request)));
+    return;
+  }
+  event.respondWith(
+    fetch(request)
+      .then((response) => {
+        if (response.ok) {
+          const copy = response.clone();
+          caches.open(CACHE).then((cache) => cache.put(request, copy));
+        }
+        return response;
+      })
+      .catch(() => caches.match(request, { cacheName: CACHE }).then((hit) => hit || Response.error())));
+});
