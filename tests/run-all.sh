@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole suite (unit tests, replayed sessions,
-# the real window under Xvfb, the installed tree), the same suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer (with the monkey
-# batch), and a short run of every fuzz target.
+# the real window under Xvfb, the installed tree), the web edition in
+# chromium, the same suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (with the monkey batch), and a short run of
+# every fuzz target.
 #
 #   tests/run-all.sh            everything
 #   FUZZ_SECONDS=600 tests/run-all.sh   longer fuzz runs
@@ -17,6 +18,10 @@ echo "== build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== web edition"
+EQUIPOT_JOBS="$jobs" web/build.sh
+tests/web/run.sh build-web/web build/host/equipot
 
 echo "== sanitizers"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQUIPOT_SANITIZE=ON \
