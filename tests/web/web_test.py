@@ -207,7 +207,7 @@ def find_program(env, names):
     sys.exit("%s not found: install it or set %s" % (" or ".join(names), env))
 
 
-def start_browser(profile, downloads):
+def start_browser(profile, downloads, language="en-US"):
     options = webdriver.ChromeOptions()
     options.binary_location = find_program("EQUIPOT_CHROMIUM", ["chromium", "chromium-browser"])
     for flag in [
@@ -220,7 +220,7 @@ def start_browser(profile, downloads):
         "--disable-sync",
         "--user-data-dir=" + profile,
         "--window-size=1400,1100",
-        "--lang=en-US",
+        "--lang=" + language,
     ]:
         options.add_argument(flag)
     if os.geteuid() == 0:
@@ -231,6 +231,7 @@ def start_browser(profile, downloads):
             "download.default_directory": downloads,
             "download.prompt_for_download": False,
             "profile.default_content_setting_values.automatic_downloads": 1,
+            "intl.accept_languages": language,
         },
     )
     service = Service(find_program("EQUIPOT_CHROMEDRIVER", ["chromedriver"]))
@@ -502,6 +503,37 @@ def test_end_and_new_session(page, native, artifacts):
     same_screen(page, fresh, "the new session starts as a fresh process does", artifacts)
 
 
+def test_crisp_and_in_russian(page):
+    """A high-DPI screen: a 640x480 backing store, shown at the largest whole
+    number of device pixels per pixel that fits, on whole device pixels;
+    the bar in the browser's language (a browser started in Russian)."""
+    driver = page.driver
+    driver.execute_cdp_cmd(
+        "Emulation.setDeviceMetricsOverride", {"width": 1300, "height": 1000, "deviceScaleFactor": 2, "mobile": False}
+    )
+    try:
+        page.open()
+        shown = driver.execute_script(
+            """
+            const c = document.getElementById('screen'), r = c.getBoundingClientRect(), dpr = devicePixelRatio;
+            const below = document.getElementById('bar').offsetHeight + document.getElementById('message').offsetHeight;
+            return {dpr, backing: [c.width, c.height], device: [r.width * dpr, r.height * dpr],
+                    corner: [r.left * dpr, r.top * dpr],
+                    room: [innerWidth * dpr, (innerHeight - below) * dpr]};
+            """
+        )
+        scale = shown["device"][0] / WIDTH
+        check(shown["dpr"] == 2 and shown["backing"] == [WIDTH, HEIGHT], "the canvas holds 640x480 pixels at 2 device pixels per CSS pixel")
+        check(scale == int(scale) and shown["device"][1] == HEIGHT * scale, "each screen pixel is %r x %r device pixels" % (scale, scale))
+        check(WIDTH * (scale + 1) > shown["room"][0] or HEIGHT * (scale + 1) > shown["room"][1],
+              "%d is the largest scale that fits %r" % (scale, shown["room"]))
+        check(all(float(v).is_integer() for v in shown["corner"]), "the screen starts on a whole device pixel %r" % shown["corner"])
+        labels = [driver.find_element(By.ID, i).text for i in ["fullscreen", "save-picture", "open-lesson", "record-lesson"]]
+        check(labels == ["Во весь экран", "Сохранить картинку", "Открыть урок", "Записать урок"], "the bar speaks Russian: %r" % labels)
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
 def test_offline(page, server):
     page.open()
     page.wait_for("navigator.serviceWorker.controller !== null", "the service worker to take the page")
@@ -556,6 +588,11 @@ def main():
         test_record_and_lesson(page, native, server, downloads, args.artifacts)
         test_lesson_pace(page, server)
         test_lesson_errors(page, server)
+        russian = os.path.join(work, "profile-ru")
+        os.makedirs(russian)
+        driver_ru = start_browser(russian, downloads, "ru-RU")
+        stack.callback(driver_ru.quit)
+        test_crisp_and_in_russian(Page(driver_ru, server, palette))
         test_offline(page, server)
 
     for name, value in figures.items():

@@ -1,0 +1,61 @@
+// The web edition's PNG writer, which has no libpng, read back by libpng:
+// every screen comes back pixel for pixel, in the VGA palette, whatever
+// its runs and repeats.
+#include "web/png_encoder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "host/png_file.h"
+
+namespace {
+
+struct Screen {
+  const char* name;
+  std::function<uint8_t(int x, int y)> colour;
+};
+
+TEST(WebPng, LibpngReadsBackEveryScreen) {
+  std::mt19937 random(20261223);
+  std::vector<uint8_t> noise(gfx::kScreenWidth * gfx::kScreenHeight);
+  for (uint8_t& v : noise) v = static_cast<uint8_t>(random() % 16);
+  const std::vector<Screen> screens = {
+      {"all black", [](int, int) { return uint8_t{0}; }},
+      {"all white: runs far past the longest match", [](int, int) { return uint8_t{15}; }},
+      {"every colour in one-pixel stripes: no runs",
+       [](int x, int) { return static_cast<uint8_t>(x % 16); }},
+      {"rows that repeat the row above, shifted every eighth row",
+       [](int x, int y) { return static_cast<uint8_t>(((x + y / 8) / 3) % 16); }},
+      {"noise: no repeats at all",
+       [&noise](int x, int y) { return noise[static_cast<size_t>(y * gfx::kScreenWidth + x)]; }},
+      {"a grid with short runs, like the workbench's field",
+       [](int x, int y) { return static_cast<uint8_t>(x % 20 == 0 || y % 20 == 0 ? 8 : 0); }},
+  };
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("web-png-" + std::to_string(getpid()) + ".png"))
+          .string();
+  for (const Screen& s : screens) {
+    SCOPED_TRACE(s.name);
+    gfx::Framebuffer screen;
+    for (int y = 0; y < gfx::kScreenHeight; ++y) {
+      for (int x = 0; x < gfx::kScreenWidth; ++x) screen.At(x, y) = s.colour(x, y);
+    }
+    const std::vector<uint8_t> png = web::EncodePng(screen);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(png.data(), 1, png.size(), f), png.size());
+    ASSERT_EQ(std::fclose(f), 0);
+    const std::optional<gfx::Framebuffer> back = host::ReadPng(path);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(back->pixels == screen.pixels);
+  }
+  std::filesystem::remove(path);
+}
+
+}  // namespace
