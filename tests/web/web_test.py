@@ -440,6 +440,14 @@ def test_record_and_lesson(page, native, server, downloads, artifacts):
     check(page.data("lesson") == "done", "the lesson by link ends: done")
     same_screen(page, replayed, "the lesson by link ends on the native replay's last screen", artifacts)
 
+    # The same lesson from a file, through the bar's file picker.
+    page.open("?pace=0")
+    picker = page.driver.find_element(By.ID, "lesson-file")
+    page.driver.execute_script("arguments[0].hidden = false;", picker)
+    picker.send_keys(os.path.abspath(path))
+    page.wait_for("document.body.dataset.lesson === 'done'", "the lesson from a file to end")
+    same_screen(page, replayed, "the lesson opened from a file ends on the native replay's last screen", artifacts)
+
 
 def test_lesson_pace(page, server):
     """The pause before each action: four actions at 300 ms take over a second."""
