@@ -1,6 +1,7 @@
 #include "host/replay_script.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -240,6 +241,15 @@ ReplayScriptResult LoadReplayScript(const std::string& path) {
   }
   if (fd < 0) return failure(errno);
   const FileDescriptor file{fd};
+  // A file known to be too long is refused without reading it.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<uint64_t>(st.st_size) > kMaxScriptBytes) {
+    return ReplayScriptResult{std::nullopt,
+                              Printable(path) + ": the script holds " + std::to_string(st.st_size) +
+                                  " bytes, more than the " + std::to_string(kMaxScriptBytes) +
+                                  " a script may hold"};
+  }
   ScriptReader reader(path);
   std::array<char, 65536> buffer;
   for (;;) {

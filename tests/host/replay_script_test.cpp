@@ -163,6 +163,21 @@ TEST_F(ReplayFile, LoadsAndParsesUnderItsOwnName) {
   EXPECT_EQ(good.script->file_name, path);
 }
 
+TEST_F(ReplayFile, AFileLongerThanTheLimitIsRefusedUnread) {
+  const std::string path = (dir_ / "long.txt").string();
+  std::ofstream(path, std::ios::binary) << std::string(host::kMaxScriptBytes, '\n');
+  const host::ReplayScriptResult at = host::LoadReplayScript(path);
+  ASSERT_TRUE(at.script) << at.error;  // at the limit it is read (all blank, it holds nothing)
+  EXPECT_TRUE(at.script->actions.empty());
+
+  std::filesystem::resize_file(path, host::kMaxScriptBytes + 1);
+  const host::ReplayScriptResult r = host::LoadReplayScript(path);
+  EXPECT_FALSE(r.script);
+  EXPECT_EQ(r.error, path +
+                         ": the script holds 16777217 bytes, more than the 16777216 a script "
+                         "may hold");
+}
+
 TEST_F(ReplayFile, UnreadableFilesAreRefused) {
   const std::string missing = (dir_ / "missing.txt").string();
   const std::string directory = dir_.string();
