@@ -20,16 +20,18 @@ ExtParts Parts(bool negative, int exponent, uint64_t significand40) {
 
 FloatingPointOverflow::FloatingPointOverflow() : std::runtime_error("floating-point overflow") {}
 
-bool operator==(Real6 a, Real6 b) { return ToX87Bits(a.value_) == ToX87Bits(b.value_); }
+void ThrowFloatingPointOverflow() { throw FloatingPointOverflow(); }
 
-Real6 ToReal6(Extended x) {
+bool operator==(Real6 a, Real6 b) { return ToX87Bits(FromReal6(a)) == ToX87Bits(FromReal6(b)); }
+
+Real6 ToReal6ByParts(Extended x) {
   const ExtParts p = Decompose(x);
   // Zero, and everything below 2^-128 before any rounding, sign dropped.
   if (p.kind == ExtKind::kZero || (p.kind == ExtKind::kFinite && p.exponent < kMinExponent)) {
     return Real6();
   }
   // Too large (infinities and NaNs alike).
-  if (p.kind != ExtKind::kFinite || p.exponent >= kOverflowExponent) throw FloatingPointOverflow();
+  if (p.kind != ExtKind::kFinite || p.exponent >= kOverflowExponent) ThrowFloatingPointOverflow();
   // The upper 40 bits, plus one when the first dropped bit is set.
   uint64_t k = p.significand >> kDroppedBits;
   if ((p.significand >> (kDroppedBits - 1)) & 1) ++k;
@@ -38,7 +40,7 @@ Real6 ToReal6(Extended x) {
   if (k == kHiddenBit << 1) {
     k = kHiddenBit;
     ++exponent;
-    if (exponent >= kOverflowExponent) throw FloatingPointOverflow();
+    if (exponent >= kOverflowExponent) ThrowFloatingPointOverflow();
   }
   return Real6(Compose(Parts(p.negative, exponent, k)));
 }

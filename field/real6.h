@@ -3,29 +3,88 @@
 // stored, and the conversions between it and the working precision.
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <type_traits>
 
 #include "field/working_precision.h"
 
 namespace field {
 
-// Held as the working-precision value it stands for, which only ToReal6,
-// IntToReal6 and Real6FromBytes make: zero, or a 40-bit significand with an
-// exponent from -128 to 126. Reading it back is then free.
+namespace real6_detail {
+
+// How a Real6 is held. Every Real6 value is a double too (40 bits of
+// significand, exponents from -128 to 126), and the x87 loads and stores a
+// double at no cost, while its 80-bit loads and stores are slow: there it is
+// held as a double. A software working precision holds its values taken
+// apart, and a Real6 over it as such a value.
+using Storage = std::conditional_t<kSoftWorkingPrecision, Extended, double>;
+
+// Exact both ways for Real6 values; the hardware value converts as itself, a
+// value held as its parts through the double's bits.
+template <typename E>
+double ToDouble(E x) {
+  if constexpr (requires { x.value; }) {
+    return static_cast<double>(x.value);
+  } else {
+    const ExtParts p = Decompose(x);
+    // Outside the double's normal range: values no Real6 takes, kept outside it.
+    if (p.kind == ExtKind::kZero || (p.kind == ExtKind::kFinite && p.exponent < -1022)) return 0.0;
+    if (p.kind != ExtKind::kFinite || p.exponent > 1023) return HUGE_VAL;
+    const uint64_t bits = (uint64_t{p.negative} << 63) |
+                          (static_cast<uint64_t>(p.exponent + 1023) << 52) |
+                          ((p.significand << 1) >> 12);
+    return std::bit_cast<double>(bits);
+  }
+}
+
+template <typename E>
+E FromDouble(double d) {
+  if constexpr (requires(E e) { e.value; }) {
+    return E{static_cast<long double>(d)};
+  } else {
+    const auto bits = std::bit_cast<uint64_t>(d);
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0) return Compose({});
+    return Compose(
+        {ExtKind::kFinite, (bits >> 63) != 0, biased - 1023, (uint64_t{1} << 63) | (bits << 11)});
+  }
+}
+
+inline Extended Load(const Extended& held) { return held; }
+inline Extended Load(double held) { return FromDouble<Extended>(held); }
+template <typename S>
+S Store(Extended x) {
+  if constexpr (std::is_same_v<S, Extended>) {
+    return x;
+  } else {
+    return ToDouble(x);
+  }
+}
+
+}  // namespace real6_detail
+
+// The value a Real6 stands for, which only ToReal6, IntToReal6 and
+// Real6FromBytes make: zero, or a 40-bit significand with an exponent from
+// -128 to 126. Zero is all zero bits, so a table of them in static storage
+// costs nothing until it is used.
 class Real6 {
  public:
-  Real6() : value_(ExtFromInt(0)) {}
+  constexpr Real6() : value_{} {}
   friend Extended FromReal6(Real6 v);
-  friend Real6 ToReal6(Extended x);
+  friend Real6 ToReal6ByParts(Extended x);
+  friend Real6 ToReal6BySplitting(Extended x);
   friend Real6 IntToReal6(int32_t n);
-  friend bool operator==(Real6 a, Real6 b);
   friend Real6 Real6FromBytes(const std::array<uint8_t, 6>& bytes);
 
  private:
-  explicit Real6(Extended value) : value_(value) {}
-  Extended value_;
+  explicit Real6(Extended value) : value_(real6_detail::Store<real6_detail::Storage>(value)) {}
+  real6_detail::Storage value_;
 };
+
+bool operator==(Real6 a, Real6 b);
 
 // The six bytes, lowest first: byte 0 the biased exponent (bias 129; 0 for
 // zero), bytes 1..5 the 39-bit fraction, its lowest bits first, with the
@@ -42,12 +101,52 @@ class FloatingPointOverflow : public std::runtime_error {
   FloatingPointOverflow();
 };
 
+[[noreturn]] void ThrowFloatingPointOverflow();
+
 // Upper 40 bits of the significand, half away from zero decided by the first
 // dropped bit alone; zero below 2^-128; throws FloatingPointOverflow at 2^127.
-Real6 ToReal6(Extended x);
+// Two ways that give the same result for every value: on the significand's
+// bits, and by splitting the value with the working precision's own
+// operations, which keeps a hardware value in its registers.
+Real6 ToReal6ByParts(Extended x);
+Real6 ToReal6BySplitting(Extended x);
+inline Real6 ToReal6(Extended x) {
+  if constexpr (kSoftWorkingPrecision) {
+    return ToReal6ByParts(x);  // a software value is held as its parts
+  } else {
+    return ToReal6BySplitting(x);
+  }
+}
 // Exact.
-inline Extended FromReal6(Real6 v) { return v.value_; }
+inline Extended FromReal6(Real6 v) { return real6_detail::Load(v.value_); }
 // Exact for every 32-bit integer.
 Real6 IntToReal6(int32_t n);
+
+// The splitting, inline so that it stays in registers. The value is split
+// (Veltkamp) into hi, itself rounded to nearest on 40 bits, and the exact rest
+// x - hi. Rounding to nearest and the format's rounding differ only on a tie,
+// where the rest is exactly half a unit of hi's 40th bit: unless it is one,
+// and unless hi lies at an edge of the range (zero and tiny values, overflow),
+// hi is the result. Those few go the way of the bits.
+inline Real6 ToReal6BySplitting(Extended x) {
+  const Extended split40 = ExtFromInt((int64_t{1} << 24) + 1);
+  // Exact after the product.
+  const Extended c = ExtMul(x, split40);
+  const Extended hi = ExtSub(c, ExtSub(c, x));
+  const Extended rest = ExtSub(x, hi);
+  // Both are doubles where hi lies inside the range: hi has 40 bits, the rest 24.
+  const auto hi_bits = std::bit_cast<uint64_t>(real6_detail::ToDouble(hi));
+  const auto rest_bits = std::bit_cast<uint64_t>(real6_detail::ToDouble(rest));
+  constexpr uint64_t kSign = uint64_t{1} << 63;
+  constexpr int kMantissaBits = 52, kBias = 1023;
+  const uint64_t exponent = hi_bits & ~kSign & ~((uint64_t{1} << kMantissaBits) - 1);
+  // hi from 2^-127 to below 2^127, so that x is neither below 2^-128 nor too large.
+  constexpr uint64_t kLowest = uint64_t{kBias - 127} << kMantissaBits;
+  constexpr uint64_t kSpan = uint64_t{126 + 127} << kMantissaBits;
+  const bool inside = exponent - kLowest <= kSpan;
+  const bool tie = (rest_bits & ~kSign) == exponent - (uint64_t{40} << kMantissaBits);
+  if (inside & !tie) return Real6(hi);
+  return ToReal6ByParts(x);
+}
 
 }  // namespace field

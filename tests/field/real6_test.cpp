@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -91,6 +92,52 @@ TEST(Real6, OverflowIsFatal) {
     field::ToReal6(Value(false, 127, kOne));
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("overflow"), std::string::npos);
+  }
+}
+
+// The rounding on the bits and the rounding by splitting, over the cases where
+// a fault would show: every pattern of the bits around the first dropped one
+// (ties, one below, one above, the carry into the exponent), at the edges of
+// the range and across it, both signs, and random significands.
+TEST(Real6, BothRoundingsAgree) {
+  // What a rounding gave: the six bytes, or "overflow".
+  auto outcome = [](field::Real6 (*round)(Extended), Extended x) {
+    try {
+      return Hex(field::ToBytes(round(x)));
+    } catch (const field::FloatingPointOverflow&) {
+      return std::string("overflow");
+    }
+  };
+  const uint64_t low_patterns[] = {0, 1, 0x3FFFFF, 0x400000, 0x7FFFFF, 0x123456};
+  const uint64_t high_patterns[] = {kOne, kOne | (uint64_t{1} << 24), ~uint64_t{0} << 24,
+                                    0xB504F333F9DE6484 & (~uint64_t{0} << 24)};
+  std::mt19937_64 rng(11);
+  for (int exponent = -140; exponent <= 130; ++exponent) {
+    for (bool negative : {false, true}) {
+      std::vector<uint64_t> significands;
+      for (uint64_t high : high_patterns) {
+        for (uint64_t dropped : {uint64_t{0}, uint64_t{1} << 23}) {
+          for (uint64_t low : low_patterns) significands.push_back(high | dropped | low);
+        }
+      }
+      for (int k = 0; k < 200; ++k) {
+        uint64_t m = rng() | kOne;
+        if (k % 4 == 0) m &= ~uint64_t{0} << 23;  // a tie or a 40-bit value
+        significands.push_back(m);
+      }
+      for (uint64_t m : significands) {
+        const Extended x = Value(negative, exponent, m);
+        ASSERT_EQ(outcome(field::ToReal6BySplitting, x), outcome(field::ToReal6ByParts, x))
+            << "exponent " << exponent << ", significand " << std::hex << m;
+      }
+    }
+  }
+  const Extended specials[] = {field::ExtFromInt(0), field::ExtNegate(field::ExtFromInt(0)),
+                               field::FromX87Bits({1, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+                               field::ExtDiv(field::ExtFromInt(1), field::ExtFromInt(0)),
+                               field::ExtDiv(field::ExtFromInt(0), field::ExtFromInt(0))};
+  for (const Extended& x : specials) {
+    EXPECT_EQ(outcome(field::ToReal6BySplitting, x), outcome(field::ToReal6ByParts, x));
   }
 }
 
