@@ -37,7 +37,7 @@ TEST(DrawnPointIndex, AgreesWithAPassOverEveryPoint) {
     }
     for (int q = 0; q < 3000; ++q) {
       const int x = static_cast<int>(rng() % 720) - 40, y = static_cast<int>(rng() % 560) - 40;
-      ASSERT_EQ(index.AnyWithin(x, y, 9), BruteForce(points, x, y, 9))
+      ASSERT_EQ(index.AnyNear(x, y), BruteForce(points, x, y, 9))
           << "round " << round << " at (" << x << ", " << y << ")";
     }
   }
@@ -47,19 +47,19 @@ TEST(DrawnPointIndex, TheSquareIsNineEachWay) {
   static field::DrawnPointIndex index;
   index.Clear();
   index.Add(100, 200);
-  EXPECT_TRUE(index.AnyWithin(109, 191, 9));
-  EXPECT_TRUE(index.AnyWithin(91, 209, 9));
-  EXPECT_FALSE(index.AnyWithin(110, 200, 9));
-  EXPECT_FALSE(index.AnyWithin(100, 190, 9));
+  EXPECT_TRUE(index.AnyNear(109, 191));
+  EXPECT_TRUE(index.AnyNear(91, 209));
+  EXPECT_FALSE(index.AnyNear(110, 200));
+  EXPECT_FALSE(index.AnyNear(100, 190));
   // Word boundaries of the row bitmap.
   index.Clear();
   index.Add(63, 0);
   index.Add(639, 479);
-  EXPECT_TRUE(index.AnyWithin(72, 9, 9));
-  EXPECT_FALSE(index.AnyWithin(73, 0, 9));
-  EXPECT_TRUE(index.AnyWithin(648, 488, 9));
+  EXPECT_TRUE(index.AnyNear(72, 9));
+  EXPECT_FALSE(index.AnyNear(73, 0));
+  EXPECT_TRUE(index.AnyNear(648, 488));
   index.Clear();
-  EXPECT_FALSE(index.AnyWithin(63, 0, 9));
+  EXPECT_FALSE(index.AnyNear(63, 0));
 }
 
 }  // namespace
