@@ -1,6 +1,7 @@
 #include "field/construction.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "field/build_observer.h"
@@ -26,6 +27,37 @@ constexpr int kClosingReach = 2;
 constexpr int kMaxSteps = 10000;
 
 const BuildObserver* g_observer = nullptr;
+
+// The trace potentials a build has worked out, by pixel: its charges do not
+// change while it runs, and a step weighs mostly pixels that the step before
+// weighed too. A small table whose slot a pixel shares with others 128
+// columns or 64 rows away; an entry counts only for the build that made it.
+class TracePotentialMemo {
+ public:
+  void BeginBuild() { ++build_; }
+  // Whether (x, y) is known for this build; if so, its potential.
+  bool Find(int16_t x, int16_t y, Real6& p) const {
+    const Entry& e = entries_[Slot(x, y)];
+    if (e.build != build_ || e.x != x || e.y != y) return false;
+    p = e.potential;
+    return true;
+  }
+  void Keep(int16_t x, int16_t y, Real6 p) { entries_[Slot(x, y)] = {p, build_, x, y}; }
+
+ private:
+  struct Entry {
+    Real6 potential;
+    uint32_t build;  // 0: empty
+    int16_t x, y;
+  };
+  static std::size_t Slot(int16_t x, int16_t y) {
+    return static_cast<std::size_t>((x & 127) | ((y & 63) << 7));
+  }
+  std::array<Entry, 128 * 64> entries_{};
+  uint32_t build_ = 0;
+};
+
+TracePotentialMemo g_trace_memo;
 
 // Stores a traced point in DrawnPoints and in its index; false when the list is full.
 bool StorePoint(int16_t x, int16_t y) {
@@ -53,6 +85,7 @@ bool Outside(int x, int y) {
 }
 
 struct Tracer {
+  const ChargeTerms& charges;
   Real6 target;
   int16_t sx, sy;  // the seed
   int16_t cx, cy;  // the current point
@@ -67,24 +100,48 @@ struct Tracer {
 // Returns the number of offsets weighed.
 int ChooseStep(const Tracer& t) {
   Offset& step = State().StepOffset;
-  Real6 best_score = t.initial_best_score;
   const bool recently_drawn = RecentlyDrawn(t.cx, t.cy);
+  // The offsets to weigh, in visiting order: x outer, y inner.
+  std::array<Offset, 9> offsets;
+  std::array<Real6, 9> potentials;
   int weighed = 0;
-  // Visiting order: x outer, y inner; on equal scores the earlier stays.
   for (int ox = -1; ox <= 1; ++ox) {
     for (int oy = -1; oy <= 1; ++oy) {
       const Offset offset{static_cast<int8_t>(ox), static_cast<int8_t>(oy)};
       const bool special = offset == t.back_offset || offset == Offset{0, 0};
-      if (special == recently_drawn) continue;
-      ++weighed;
-      const Real6 p =
-          TracePotential(static_cast<int16_t>(t.cx + ox), static_cast<int16_t>(t.cy + oy));
-      const Extended s = TraceScore(t.target, p);
-      // The unrounded score against the stored best.
-      if (ExtLess(s, FromReal6(best_score))) {
-        best_score = ToReal6(s);
-        step = offset;
-      }
+      if (special != recently_drawn) offsets[static_cast<std::size_t>(weighed++)] = offset;
+    }
+  }
+  // Their potentials: those this build has not met yet worked out side by side.
+  std::array<int16_t, 9> new_x, new_y;
+  std::array<int, 9> new_index;
+  int unknown = 0;
+  for (int k = 0; k < weighed; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    const auto x = static_cast<int16_t>(t.cx + offsets[i].x);
+    const auto y = static_cast<int16_t>(t.cy + offsets[i].y);
+    if (g_trace_memo.Find(x, y, potentials[i])) continue;
+    const auto u = static_cast<std::size_t>(unknown++);
+    new_x[u] = x;
+    new_y[u] = y;
+    new_index[u] = k;
+  }
+  if (unknown > 0) {
+    std::array<Real6, 9> found;
+    TracePotentials(t.charges, new_x.data(), new_y.data(), unknown, found.data());
+    for (std::size_t u = 0; u < static_cast<std::size_t>(unknown); ++u) {
+      potentials[static_cast<std::size_t>(new_index[u])] = found[u];
+      g_trace_memo.Keep(new_x[u], new_y[u], found[u]);
+    }
+  }
+  Real6 best_score = t.initial_best_score;
+  // On equal scores the earlier stays.
+  for (std::size_t i = 0; i < static_cast<std::size_t>(weighed); ++i) {
+    const Extended s = TraceScore(t.target, potentials[i]);
+    // The unrounded score against the stored best.
+    if (ExtLess(s, FromReal6(best_score))) {
+      best_score = ToReal6(s);
+      step = offsets[i];
     }
   }
   return weighed;
@@ -98,10 +155,11 @@ bool TraceEnds(const Tracer& t) {
 
 // One line from the seed (sx, sy). Returns false when DrawnPoints ran full,
 // which ends the build.
-bool Trace(BuildCanvas& canvas, Real6 target, Real6 seed_gap, int16_t sx, int16_t sy) {
+bool Trace(BuildCanvas& canvas, const ChargeTerms& charges, Real6 target, Real6 seed_gap,
+           int16_t sx, int16_t sy) {
   if (g_observer && g_observer->seed) g_observer->seed(sx, sy);
   canvas.PutPixel(sx, sy, Ink::kLine);  // no bounds test for the seed
-  Tracer t{target, sx, sy, sx, sy, 1, {0, 0}, InitialBestScore(seed_gap)};
+  Tracer t{charges, target, sx, sy, sx, sy, 1, {0, 0}, InitialBestScore(seed_gap)};
   for (;;) {
     const int weighed = ChooseStep(t);
     // Without a new choice the last accepted offset, of whatever trace, moves the point.
@@ -131,6 +189,7 @@ Real6 BeginBuild() {
   const Real6 target = IntToReal6(m.TargetPotential);
   EmptyDrawnPoints();
   m.drawn_index.Clear();
+  g_trace_memo.BeginBuild();
   return target;
 }
 
@@ -142,15 +201,49 @@ void MarkProgress(BuildCanvas& canvas, int x, int y) {
 }
 
 // Scan points near a stored point are skipped: their line is drawn already.
-bool NearStoredPoint(int x, int y) { return State().drawn_index.AnyWithin(x, y, kNearReach); }
+static_assert(DrawnPointIndex::kReach == kNearReach);
+bool NearStoredPoint(int x, int y) { return State().drawn_index.AnyNear(x, y); }
 
 // A scan point is a seed when the slope sum exceeds the gap to the target,
 // strictly. Returns the gap for the trace.
-bool IsSeed(Real6 target, int16_t x, int16_t y, Real6& gap) {
-  const ScanSums sums = ScanSample(x, y);
+bool IsSeed(Real6 target, const ScanSums& sums, Real6& gap) {
   gap = SeedGap(target, sums.scan_potential);
   return ExtGreater(ExtAbs(FromReal6(sums.slope_sum)), FromReal6(gap));
 }
+
+// The scan sums of a column's rows, worked out a few rows ahead and side by
+// side: for the row asked for and the next rows that pass the near test at
+// that moment. A trace may later make some of those near; their sums are
+// then not asked for. The sums depend on the pixel alone, so a row's sums
+// are the same whenever they are worked out.
+class ColumnSums {
+ public:
+  ColumnSums(const ChargeTerms& charges, int x) : charges_(charges), x_(x) {}
+  const ScanSums& At(int j) {
+    while (next_ < count_ && rows_[static_cast<std::size_t>(next_)] < j) ++next_;
+    if (next_ == count_ || rows_[static_cast<std::size_t>(next_)] != j) Fill(j);
+    return sums_[static_cast<std::size_t>(next_)];
+  }
+
+ private:
+  void Fill(int j) {
+    std::array<int16_t, kScanBatch> ys;
+    count_ = 0;
+    next_ = 0;
+    for (int row = j; row <= kLastRow && count_ < kScanBatch; ++row) {
+      if (row != j && NearStoredPoint(x_, kScanSpacing * row)) continue;
+      rows_[static_cast<std::size_t>(count_)] = row;
+      ys[static_cast<std::size_t>(count_++)] = static_cast<int16_t>(kScanSpacing * row);
+    }
+    ScanSamples(charges_, static_cast<int16_t>(x_), ys.data(), count_, sums_.data());
+  }
+
+  const ChargeTerms& charges_;
+  int x_;
+  std::array<int, kScanBatch> rows_{};
+  std::array<ScanSums, kScanBatch> sums_{};
+  int count_ = 0, next_ = 0;
+};
 
 }  // namespace
 
@@ -171,6 +264,7 @@ void RepaintPreviousLines(BuildCanvas& canvas) {
 
 void BuildEquipotentials(BuildCanvas& canvas) {
   const Real6 target = BeginBuild();
+  const ChargeTerms charges = CurrentChargeTerms();
   canvas.SetColor(Ink::kAxis);
   canvas.Line(kFieldLeft, kAxisRow, kFieldRight, kAxisRow);
   for (int i = kFirstColumn; i <= kLastColumn; ++i) {
@@ -178,14 +272,16 @@ void BuildEquipotentials(BuildCanvas& canvas) {
     // Drawn anew at every column, covering the last column's marks.
     canvas.SetColor(Ink::kAxis);
     canvas.Line(kAxisColumn, kFieldTop, kAxisColumn, kFieldBottom);
+    ColumnSums column(charges, x);
     for (int j = kFirstRow; j <= kLastRow; ++j) {
       const int y = kScanSpacing * j;
       MarkProgress(canvas, x, y);
       if (NearStoredPoint(x, y)) continue;
       Real6 gap;
-      if (!IsSeed(target, static_cast<int16_t>(x), static_cast<int16_t>(y), gap)) continue;
+      if (!IsSeed(target, column.At(j), gap)) continue;
       // A full list ends the build: nothing is stored beyond its capacity.
-      if (!Trace(canvas, target, gap, static_cast<int16_t>(x), static_cast<int16_t>(y))) return;
+      const auto sx = static_cast<int16_t>(x), sy = static_cast<int16_t>(y);
+      if (!Trace(canvas, charges, target, gap, sx, sy)) return;
     }
   }
 }

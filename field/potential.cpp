@@ -19,77 +19,110 @@ Real6 ChargeDistance(int16_t dx, int16_t dy) {
 namespace {
 
 // r depends on |dx| and |dy| alone (the squares are exact), so each distance
-// between two screen pixels is worked out once per run and then looked up.
-class DistanceCache {
- public:
-  Real6 Get(int16_t dx, int16_t dy) {
-    const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
-    if (ax >= kColumns || ay >= kRows) return ChargeDistance(dx, dy);
-    const int k = ay * kColumns + ax;
-    if (!known_[k]) {
-      r_[k] = ChargeDistance(static_cast<int16_t>(ax), static_cast<int16_t>(ay));
-      known_[k] = true;
-    }
-    return r_[k];
+// between two screen pixels is worked out the first time it is asked for and
+// looked up after that. Zero marks an entry not yet known: every offset but
+// (0, 0) lies at a positive distance. Static and all zero, the table costs
+// nothing before its entries are used. Kept by |dx|, then |dy|: the scan
+// goes down a column, so its distances from one charge lie side by side.
+constexpr int kDistanceColumns = 641, kDistanceRows = 481;
+Real6 g_distances[kDistanceColumns][kDistanceRows];
+
+Extended Distance(int dx, int dy) {
+  const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+  if (ax >= kDistanceColumns || ay >= kDistanceRows) {
+    return FromReal6(ChargeDistance(static_cast<int16_t>(dx), static_cast<int16_t>(dy)));
   }
-
- private:
-  static constexpr int kColumns = 641, kRows = 481;
-  std::array<Real6, kColumns * kRows> r_{};
-  std::array<bool, kColumns * kRows> known_{};
-};
-
-DistanceCache g_distances;
-
-// r for the pixel's offset from a charge, in 16-bit arithmetic as the sums take it.
-Real6 DistanceToCharge(const ChargeSlots& table, std::size_t slot, int16_t px, int16_t py) {
-  const auto dx = static_cast<int16_t>(px - table.x[slot]);
-  const auto dy = static_cast<int16_t>(py - table.y[slot]);
-  return g_distances.Get(dx, dy);
+  Real6& known = g_distances[ax][ay];
+  if (!ExtEqual(FromReal6(known), ExtFromInt(0))) return FromReal6(known);
+  known = ChargeDistance(static_cast<int16_t>(ax), static_cast<int16_t>(ay));
+  return FromReal6(known);
 }
 
-// P := ToReal6(P + CoulombFactor x Q / r)
-Real6 AddPotentialTerm(Real6 p, Extended q, Extended r) {
-  const Extended a = ExtMul(FromReal6(CoulombFactor), q);
-  const Extended b = ExtDiv(a, r);
+// The offset of a pixel from a charge, in 16-bit arithmetic as the sums take it.
+int Offset16(int pixel, int charge) { return static_cast<int16_t>(pixel - charge); }
+
+// P := ToReal6(P + CoulombFactor x Q / r), CoulombFactor x Q taken beforehand.
+Real6 AddPotentialTerm(Real6 p, Extended coulomb_q, Extended r) {
+  const Extended b = ExtDiv(coulomb_q, r);
   const Extended c = ExtAdd(FromReal6(p), b);
   return ToReal6(c);
 }
 
+// S := ToReal6(S + 95 x Q / (r x r)), 95 x Q taken beforehand.
+Real6 AddSlopeTerm(Real6 s, Extended slope_q, Extended r) {
+  const Extended c = ExtMul(r, r);
+  const Extended d = ExtDiv(slope_q, c);
+  const Extended e = ExtAdd(FromReal6(s), d);
+  return ToReal6(e);
+}
+
 }  // namespace
 
-ScanSums ScanSample(int16_t px, int16_t py) {
-  ScanSums sums;
-  const Extended cutoff = ExtFromSingle(ScanCutoff);
-  const Extended slope_scale = ExtMul(FromReal6(CoulombFactor), SlopeFactor);  // exactly 95
+ChargeTerms CurrentChargeTerms() {
   const FieldState& m = State();
-  const auto charges = static_cast<std::size_t>(m.NextSlot - 1);
-  for (std::size_t i = 1; i <= charges; ++i) {
-    const Extended r = FromReal6(DistanceToCharge(m.ChargeTable, i, px, py));
-    if (!ExtGreater(r, cutoff)) continue;
-    const Extended q = ExtFromInt(m.ChargeTable.value[i]);
-    sums.scan_potential = AddPotentialTerm(sums.scan_potential, q, r);
-    // S := ToReal6(S + 95 x Q / (r x r))
-    const Extended b = ExtMul(slope_scale, q);
-    const Extended c = ExtMul(r, r);
-    const Extended d = ExtDiv(b, c);
-    const Extended e = ExtAdd(FromReal6(sums.slope_sum), d);
-    sums.slope_sum = ToReal6(e);
+  const Extended coulomb = FromReal6(CoulombFactor);
+  const Extended slope_scale = ExtMul(coulomb, SlopeFactor);  // exactly 95
+  ChargeTerms terms;
+  terms.count = m.NextSlot - 1;
+  for (int i = 0; i < terms.count; ++i) {
+    const auto slot = static_cast<std::size_t>(i + 1);
+    const auto k = static_cast<std::size_t>(i);
+    const Extended q = ExtFromInt(m.ChargeTable.value[slot]);
+    terms.x[k] = m.ChargeTable.x[slot];
+    terms.y[k] = m.ChargeTable.y[slot];
+    terms.coulomb_q[k] = ExtMul(coulomb, q);
+    terms.slope_q[k] = ExtMul(slope_scale, q);
   }
+  return terms;
+}
+
+void ScanSamples(const ChargeTerms& charges, int16_t px, const int16_t* py, int count,
+                 ScanSums* sums) {
+  const Extended cutoff = ExtFromSingle(ScanCutoff);
+  for (int k = 0; k < count; ++k) sums[k] = ScanSums{};
+  // Charge by charge, each point's sums in slot order; the points side by side.
+  for (int i = 0; i < charges.count; ++i) {
+    const auto c = static_cast<std::size_t>(i);
+    const int dx = Offset16(px, charges.x[c]);
+    for (int k = 0; k < count; ++k) {
+      const Extended r = Distance(dx, Offset16(py[k], charges.y[c]));
+      if (!ExtGreater(r, cutoff)) continue;
+      sums[k].scan_potential = AddPotentialTerm(sums[k].scan_potential, charges.coulomb_q[c], r);
+      sums[k].slope_sum = AddSlopeTerm(sums[k].slope_sum, charges.slope_q[c], r);
+    }
+  }
+}
+
+void TracePotentials(const ChargeTerms& charges, const int16_t* px, const int16_t* py, int count,
+                     Real6* potentials) {
+  const Extended cutoff = ExtFromSingle(TraceCutoff);
+  for (int k = 0; k < count; ++k) potentials[k] = Real6();
+  for (int i = 0; i < charges.count; ++i) {
+    const auto c = static_cast<std::size_t>(i);
+    for (int k = 0; k < count; ++k) {
+      const Extended r = Distance(Offset16(px[k], charges.x[c]), Offset16(py[k], charges.y[c]));
+      if (!ExtGreater(r, cutoff)) continue;
+      potentials[k] = AddPotentialTerm(potentials[k], charges.coulomb_q[c], r);
+    }
+  }
+}
+
+ScanSums ScanSample(const ChargeTerms& charges, int16_t px, int16_t py) {
+  ScanSums sums;
+  ScanSamples(charges, px, &py, 1, &sums);
   return sums;
 }
 
-Real6 TracePotential(int16_t px, int16_t py) {
+Real6 TracePotential(const ChargeTerms& charges, int16_t px, int16_t py) {
   Real6 p;
-  const Extended cutoff = ExtFromSingle(TraceCutoff);
-  const FieldState& m = State();
-  const auto charges = static_cast<std::size_t>(m.NextSlot - 1);
-  for (std::size_t i = 1; i <= charges; ++i) {
-    const Extended r = FromReal6(DistanceToCharge(m.ChargeTable, i, px, py));
-    if (!ExtGreater(r, cutoff)) continue;
-    p = AddPotentialTerm(p, ExtFromInt(m.ChargeTable.value[i]), r);
-  }
+  TracePotentials(charges, &px, &py, 1, &p);
   return p;
+}
+
+ScanSums ScanSample(int16_t px, int16_t py) { return ScanSample(CurrentChargeTerms(), px, py); }
+
+Real6 TracePotential(int16_t px, int16_t py) {
+  return TracePotential(CurrentChargeTerms(), px, py);
 }
 
 Real6 SeedGap(Real6 target, Real6 potential) {

@@ -3,8 +3,10 @@
 // and stored as six-byte reals after each term, as the comments beside each
 // formula say.
 
+#include <array>
 #include <cstdint>
 
+#include "field/charge_table.h"
 #include "field/real6.h"
 #include "field/working_precision.h"
 
@@ -25,9 +27,32 @@ struct ScanSums {
 // r = ToReal6(sqrt(dx^2 + dy^2)) for the integer offsets of a pixel from a charge.
 Real6 ChargeDistance(int16_t dx, int16_t dy);
 
+// The charges as the sums take them, in slot order, with the factors of each
+// term that depend on the charge alone: CoulombFactor x Q and
+// CoulombFactor x SlopeFactor x Q (= 95 Q), both exact. A build takes them
+// once, since its charges do not change.
+struct ChargeTerms {
+  int count = 0;
+  std::array<int16_t, kSlotCount> x{}, y{};
+  std::array<Extended, kSlotCount> coulomb_q{}, slope_q{};
+};
+// Slots 1 .. NextSlot - 1 of ChargeTable.
+ChargeTerms CurrentChargeTerms();
+
 // Over ChargeTable slots 1 .. NextSlot - 1, in slot order.
 ScanSums ScanSample(int16_t px, int16_t py);
 Real6 TracePotential(int16_t px, int16_t py);
+// The same over charges taken beforehand.
+ScanSums ScanSample(const ChargeTerms& charges, int16_t px, int16_t py);
+Real6 TracePotential(const ChargeTerms& charges, int16_t px, int16_t py);
+// ScanSample at (px, py[k]) for k < count, into sums[k]: the points of one
+// column side by side, so that their sums are worked out together.
+constexpr int kScanBatch = 8;
+void ScanSamples(const ChargeTerms& charges, int16_t px, const int16_t* py, int count,
+                 ScanSums* sums);
+// TracePotential at each of count pixels (count at most 9), side by side.
+void TracePotentials(const ChargeTerms& charges, const int16_t* px, const int16_t* py, int count,
+                     Real6* potentials);
 
 // ToReal6(|T - P|).
 Real6 SeedGap(Real6 target, Real6 potential);
