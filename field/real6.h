@@ -3,9 +3,9 @@
 // stored, and the conversions between it and the working precision.
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <type_traits>
 
@@ -22,6 +22,18 @@ namespace real6_detail {
 // apart, and a Real6 over it as such a value.
 using Storage = std::conditional_t<kSoftWorkingPrecision, Extended, double>;
 
+// A double's bits and back (std::bit_cast is missing from emscripten's libc++).
+inline uint64_t DoubleBits(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits;
+}
+inline double DoubleFromBits(uint64_t bits) {
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
 // Exact both ways for Real6 values; the hardware value converts as itself, a
 // value held as its parts through the double's bits.
 template <typename E>
@@ -36,7 +48,7 @@ double ToDouble(E x) {
     const uint64_t bits = (uint64_t{p.negative} << 63) |
                           (static_cast<uint64_t>(p.exponent + 1023) << 52) |
                           ((p.significand << 1) >> 12);
-    return std::bit_cast<double>(bits);
+    return DoubleFromBits(bits);
   }
 }
 
@@ -45,7 +57,7 @@ E FromDouble(double d) {
   if constexpr (requires(E e) { e.value; }) {
     return E{static_cast<long double>(d)};
   } else {
-    const auto bits = std::bit_cast<uint64_t>(d);
+    const uint64_t bits = DoubleBits(d);
     const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
     if (biased == 0) return Compose({});
     return Compose(
@@ -135,8 +147,8 @@ inline Real6 ToReal6BySplitting(Extended x) {
   const Extended hi = ExtSub(c, ExtSub(c, x));
   const Extended rest = ExtSub(x, hi);
   // Both are doubles where hi lies inside the range: hi has 40 bits, the rest 24.
-  const auto hi_bits = std::bit_cast<uint64_t>(real6_detail::ToDouble(hi));
-  const auto rest_bits = std::bit_cast<uint64_t>(real6_detail::ToDouble(rest));
+  const uint64_t hi_bits = real6_detail::DoubleBits(real6_detail::ToDouble(hi));
+  const uint64_t rest_bits = real6_detail::DoubleBits(real6_detail::ToDouble(rest));
   constexpr uint64_t kSign = uint64_t{1} << 63;
   constexpr int kMantissaBits = 52, kBias = 1023;
   const uint64_t exponent = hi_bits & ~kSign & ~((uint64_t{1} << kMantissaBits) - 1);
