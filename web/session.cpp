@@ -1,7 +1,5 @@
 #include "web/session.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -23,14 +21,17 @@ constexpr int kIdleWaitMs = 1000;
 // A long drawing hands the browser a turn this often.
 constexpr double kFrameMs = 16;
 
-// A lesson's text as the page stored it. Read from its own folder, so that
-// messages name the lesson as the page does.
+// A lesson's text as the page stored it, never longer than the parser's
+// limit and a byte; the messages name it by its file name, as the page does.
 host::ReplayScriptResult LoadLesson(const std::string& path) {
-  const std::filesystem::path p(path);
-  if (chdir(p.parent_path().c_str()) != 0) return {std::nullopt, path + ": cannot read"};
-  host::ReplayScriptResult result = host::LoadReplayScript(p.filename().string());
-  chdir("/");
-  return result;
+  const std::string name = std::filesystem::path(path).filename().string();
+  std::string text;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return {std::nullopt, name + ": cannot read the script"};
+  char buffer[65536];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  std::fclose(f);
+  return host::ParseReplayScript(text, name);
 }
 
 void DropEvents(Session& session) {
