@@ -225,6 +225,12 @@ def start_browser(profile, downloads, language="en-US"):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # chromium refuses to run as root with its sandbox
+    try:
+        shm = os.statvfs("/dev/shm")
+        if shm.f_frsize * shm.f_blocks < 512 << 20:
+            options.add_argument("--disable-dev-shm-usage")  # a container's small /dev/shm crashes pages
+    except OSError:
+        pass
     options.add_experimental_option(
         "prefs",
         {
