@@ -309,6 +309,40 @@ TEST(MainLoop, TaskDialogBringsTheLastLinesBackLightRed) {
   }
 }
 
+struct EmptyingCase {
+  const char* name;
+  std::vector<Action> command;  // after a demonstration build
+};
+
+class TaskAfter : public testing::TestWithParam<EmptyingCase> {};
+
+// Placing, deleting and clearing forget the last build's points: the task
+// dialog's repaint that follows brings no line back in light red.
+TEST_P(TaskAfter, NoLightRedLines) {
+  std::vector<Action> script{Click(kDemoX, kToolbarY), kOk};
+  const std::vector<Action>& command = GetParam().command;
+  script.insert(script.end(), command.begin(), command.end());
+  script.insert(script.end(), {Click(kTaskX, kToolbarY), Click(500, 280), Snap(MoveTo(300, 250))});
+  const Session s = RunSession(script);
+  ASSERT_EQ(s.snapshots.size(), 1u);
+  EXPECT_EQ(field::State().NextDrawn, 1);
+  // Below the toolbar, whose clear button is light red itself.
+  for (int y = 31; y < gfx::kScreenHeight; ++y) {
+    for (int x = 0; x < gfx::kScreenWidth; ++x)
+      ASSERT_NE(s.snapshots[0]->At(x, y), gfx::kLightRed) << x << "," << y;
+  }
+}
+
+const EmptyingCase kEmptyingCases[] = {
+    {"Placement", {Click(500, 100), kOk}},
+    {"Deletion", {Click(150, 150, kRight)}},
+    {"DeletionOfTheLastPlaced", {Click(280, 190, kRight)}},
+    {"Clear", {Click(kClearX, kToolbarY)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, TaskAfter, testing::ValuesIn(kEmptyingCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
 TEST(MainLoop, SessionsInOneProcessStartAlike) {
   const Session first = RunSession(
       {Click(100, 100), kOk, Click(kTaskX, kToolbarY), Click(532, 250), Click(500, 280)});
