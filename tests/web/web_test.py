@@ -515,6 +515,13 @@ def test_end_and_new_session(page, native, artifacts):
     page.wait_idle()
     _, fresh = native.replay("")
     same_screen(page, fresh, "the new session starts as a fresh process does", artifacts)
+    # Nothing of the first session's builds lives on in the second's.
+    page.click(*DEMO)
+    page.wait_idle()
+    page.click(*OK)
+    page.wait_idle()
+    _, demo = native.replay("click %d %d\nclick %d %d\n" % (DEMO + OK))
+    same_screen(page, demo, "the new session's demonstration builds as a fresh process's does", artifacts)
 
 
 def test_crisp_and_in_russian(page):
