@@ -31,8 +31,8 @@ struct Command {
   enum class Kind : uint8_t { kNone, kSavePicture, kNewSession };
   Kind kind = Kind::kNone;
   // kNewSession: the lesson to play, as a file of the page's file system
-  // (empty for a live session), its name for messages, the pause before
-  // each of its actions.
+  // whose name the messages use (empty for a live session), and the pause
+  // before each of its actions.
   std::string lesson_path;
   int pace_ms = 0;
 };
@@ -40,12 +40,12 @@ Command TakeCommand();
 
 // The screen changed: the page repaints it at its next frame.
 void ScreenChanged();
-// Where the pointer layer draws the arrow; scripted: the position is not
-// the real pointer's, so the arrow shows wherever the real pointer is.
+// Where the pointer layer draws the arrow. scripted: a lesson moves it, so
+// it shows even while the real pointer is away from the screen.
 void ShowPointer(int x, int y, bool visible, bool scripted);
 // document.body.dataset[key] = value.
 void SetPageData(const std::string& key, const std::string& value);
-// A line in the page's message area; empty clears it.
+// A line in the page's message area (an empty one leaves it as it is).
 void ShowMessage(const std::string& text);
 // Offers a file of the page's file system as a download.
 void OfferDownload(const std::string& path, const std::string& name, const std::string& mime);
