@@ -32,7 +32,8 @@ Options (the value may also follow an '='; --scale=2):
                       (default: $EQUIPOT_RESOURCES, else the installed
                       resource directory)
   --scale N           show each screen pixel as N x N window pixels
-                      (default: the largest scale that fits the screen)
+                      (default, and at most: the largest scale that fits
+                      the screen)
   --fullscreen        fill the screen, keeping square pixels
   --replay FILE       run headless, with the mouse replayed from FILE
   --screenshot FILE   write the last screen to FILE (PNG) when the run ends
@@ -41,7 +42,8 @@ Options (the value may also follow an '='; --scale=2):
                       session runs, which becomes FILE when it ends; an
                       existing FILE stays until then
   --show              with --replay: play the script in the window instead
-                      of headless
+                      of headless; its last screen stays until the window
+                      is closed
   --pace MS           with --show: pause MS milliseconds before each action
                       (default 200)
   --help              show this help and exit
@@ -60,13 +62,15 @@ Replay scripts: one action per line, '#' starts a comment; at most
 
 In the window, F11 toggles full screen and F12 saves a picture of the
 screen (PNG) in the pictures directory, or the current directory where
-there is none.
+there is none; the title shows where it went, or why it was not saved.
 
 Exit status: 0 when the program ends through its exit button, the charge
 limit, the window being closed or the end of a replay script; 1 when
 graphics cannot be started; 2 for a bad command line or script, or a
 file that cannot be written; 3 for a fatal floating-point overflow;
-128 + the signal's number after SIGINT or SIGTERM.
+4 when the connection to the display is lost; 128 + the signal's number
+after SIGHUP, SIGINT or SIGTERM. Every one of these ends in order: the
+screenshot is written and a recording kept.
 )";
 }
 

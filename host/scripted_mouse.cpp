@@ -12,9 +12,11 @@ namespace host {
 void ScriptedMouse::BeforeFunction(pointer::MouseFunction function) {
   ExitIfSignalled();
   if (!IsButtonPoll(function)) return;
-  if (next_ == script_.actions.size()) os::ExitProcess(os::ExitCode::kOk);
+  if (next_ == script_.actions.size()) OnScriptEnd();
   Take(script_.actions[next_++]);
 }
+
+void ScriptedMouse::OnScriptEnd() { os::ExitProcess(os::ExitCode::kOk); }
 
 void ScriptedMouse::Take(const ReplayAction& action) {
   switch (action.kind) {

@@ -36,6 +36,8 @@ class ScriptedMouse : public MouseDriver {
 
  protected:
   void BeforeFunction(pointer::MouseFunction function) override;
+  // A poll found the script used up: the run ends with exit code 0.
+  [[noreturn]] virtual void OnScriptEnd();
 
  private:
   void Take(const ReplayAction& action);

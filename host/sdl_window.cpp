@@ -1,11 +1,13 @@
 #include "host/sdl_window.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string_view>
 
 #include "host/live_pointer.h"
@@ -17,11 +19,19 @@ namespace host {
 
 namespace {
 
-constexpr int kFrameMs = 16;  // present at most this often
+constexpr int kDefaultRefreshHz = 60;
+// How long F12's outcome stays in the title.
+constexpr uint32_t kNoteMs = 4000;
 // How long a poll that finds nothing waits for an event. Any event ends the
 // wait at once, so this costs no latency; it only sets how often an idle
 // program wakes.
 constexpr int kIdleWaitMs = 100;
+
+constexpr int kArrowWidth = [] {
+  size_t widest = 0;
+  for (const std::string_view row : kArrow) widest = std::max(widest, row.size());
+  return static_cast<int>(widest);
+}();
 
 uint32_t Argb(const gfx::Rgb& c) {
   return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
@@ -66,7 +76,42 @@ void SetGlyphIcon(SDL_Window* window, const app::GlyphPicture& glyph,
   SDL_FreeSurface(icon);
 }
 
+// The ways the window can end up smaller than the screen need not be
+// foreseen: whatever the window system gives, the picture fits.
+int CeilDiv(int a, int b) { return (a + b - 1) / b; }
+
+// Xlib ends the process from its I/O error path unless told otherwise. The
+// error handler stays quiet (the run says what happened itself); the exit
+// handler, which Xlib calls after it, marks the window and returns, after
+// which Xlib treats the connection as closed and its calls return at once.
+// The run then ends in order at its next Service, outside any Xlib or SDL
+// call, with no jump through their frames.
+extern "C" int QuietIoError(::Display*) { return 0; }
+extern "C" void DisplayLost(::Display*, void* window) {
+  static_cast<SdlWindow*>(window)->MarkDisplayLost();
+}
+
 }  // namespace
+
+PictureLayout LayOut(int width, int height) {
+  PictureLayout l{width, height};
+  const int scale = std::min(width / gfx::kScreenWidth, height / gfx::kScreenHeight);
+  if (scale >= 1) {
+    l.w = gfx::kScreenWidth * scale;
+    l.h = gfx::kScreenHeight * scale;
+  } else if (width * gfx::kScreenHeight <= height * gfx::kScreenWidth) {
+    l.w = width;
+    l.h = width * gfx::kScreenHeight / gfx::kScreenWidth;
+  } else {
+    l.h = height;
+    l.w = height * gfx::kScreenWidth / gfx::kScreenHeight;
+  }
+  l.w = std::max(l.w, 1);
+  l.h = std::max(l.h, 1);
+  l.x = (width - l.w) / 2;
+  l.y = (height - l.h) / 2;
+  return l;
+}
 
 void SdlMouse::BeforeFunction(pointer::MouseFunction function) {
   window_.Service();
@@ -85,12 +130,13 @@ bool SdlMouse::TakeOneAction() {
     PointerEvent event;
     Button b;
     if (e.type == SDL_MOUSEMOTION) {
-      event = {PointerEvent::Kind::kMove, e.motion.x, e.motion.y, Button::kLeft};
+      event = {PointerEvent::Kind::kMove, 0, 0, Button::kLeft};
+      window_.ToScreen(e.motion.x, e.motion.y, event.x, event.y);
     } else if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
                ToButton(e.button.button, b)) {
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      event = {down ? PointerEvent::Kind::kDown : PointerEvent::Kind::kUp, e.button.x, e.button.y,
-               b};
+      event = {down ? PointerEvent::Kind::kDown : PointerEvent::Kind::kUp, 0, 0, b};
+      window_.ToScreen(e.button.x, e.button.y, event.x, event.y);
     } else {
       continue;  // wheel etc.
     }
@@ -102,16 +148,24 @@ bool SdlMouse::TakeOneAction() {
 SdlWindow::SdlWindow(const WindowRequest& request) : request_(request), mouse_(*this) {}
 
 SdlWindow::~SdlWindow() {
+  // A lost display takes no more calls: the process is ending anyway.
+  if (display_lost_) return;
   Close();
   if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool SdlWindow::Open() {
   if (window_) return true;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours end the run in order
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The window's own surface, sent to the window system as it is: no GL
+  // driver, no texture, and only the rectangles that changed.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The workbench takes no typed text, so the input method needs no compose
+  // table; reading the locale's (thousands of lines) was most of the time
+  // the window took to come up.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
   if (!video_started_) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Failed(SDL_GetError());
     video_started_ = true;
@@ -124,38 +178,38 @@ bool SdlWindow::Open() {
     return Failed(std::string("SDL found only the video driver \"") + (driver ? driver : "") +
                   "\", which shows nothing");
   }
-  int scale = request_.scale;
-  if (scale <= 0) {
-    SDL_Rect usable{0, 0, gfx::kScreenWidth, gfx::kScreenHeight};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 640, 480};
-    scale = std::max(1, std::min(usable.w / gfx::kScreenWidth, usable.h / gfx::kScreenHeight));
+  SDL_Rect usable{0, 0, gfx::kScreenWidth, gfx::kScreenHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 640, 480};
+  const int fits =
+      std::max(1, std::min(usable.w / gfx::kScreenWidth, usable.h / gfx::kScreenHeight));
+  int scale = request_.scale <= 0 ? fits : request_.scale;
+  if (scale > fits) {
+    std::fprintf(stderr, "equipot: --scale %d does not fit the screen (%dx%d); using %d\n", scale,
+                 usable.w, usable.h, fits);
+    scale = fits;
   }
-  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
+    frame_ms_ = static_cast<uint32_t>(1000 / mode.refresh_rate);
+  } else {
+    frame_ms_ = 1000 / kDefaultRefreshHz;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (request_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("equipot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              gfx::kScreenWidth * scale, gfx::kScreenHeight * scale, flags);
   if (!window_) return Failed(SDL_GetError());
+  SDL_SetWindowMinimumSize(window_, gfx::kScreenWidth, gfx::kScreenHeight);
   SetGlyphIcon(window_, request_.icon, request_.palette);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
-    const std::string why = SDL_GetError();
-    Close();
-    return Failed(why);
-  }
-  SDL_RenderSetLogicalSize(renderer_, gfx::kScreenWidth, gfx::kScreenHeight);
-  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               gfx::kScreenWidth, gfx::kScreenHeight);
-  if (!texture_) {
+  WatchDisplay();
+  if (!SDL_GetWindowSurface(window_)) {
     const std::string why = SDL_GetError();
     Close();
     return Failed(why);
   }
   SDL_ShowCursor(SDL_DISABLE);
-  rgb_.assign(static_cast<size_t>(gfx::kScreenWidth) * gfx::kScreenHeight, 0);
-  shown_pixels_.clear();
-  PresentIfDue(true);
+  shown_pixels_.assign(static_cast<size_t>(gfx::kScreenWidth) * gfx::kScreenHeight, 0);
+  shown_valid_ = false;  // the first frame comes with the first Service
   return true;
 }
 
@@ -164,40 +218,76 @@ bool SdlWindow::Failed(const std::string& why) {
   return false;
 }
 
+void SdlWindow::WatchDisplay() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  x_display_ = info.info.x11.display;
+  x_window_ = info.info.x11.window;
+  XSetIOErrorHandler(QuietIoError);
+  XSetIOErrorExitHandler(info.info.x11.display, DisplayLost, this);
+}
+
 void SdlWindow::Close() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
+  if (window_ && !display_lost_) SDL_DestroyWindow(window_);
   window_ = nullptr;
+  x_display_ = nullptr;
+}
+
+void SdlWindow::EndIfDisplayLost() {
+  if (!display_lost_) return;
+  std::fprintf(stderr, "equipot: the connection to the display was lost\n");
+  os::ExitProcess(os::ExitCode::kDisplayLost);
 }
 
 void SdlWindow::Refresh(const gfx::Framebuffer&) {
   // Called from the middle of drawing: keep the window alive and showing
   // progress, without waiting.
-  if (!window_ || SDL_GetTicks() - last_present_ms_ < kFrameMs) return;
+  if (!window_ || SDL_GetTicks() - last_present_ms_ < frame_ms_) return;
   Service();
 }
 
 void SdlWindow::Service() {
   request_.exit_if_signalled();
+  EndIfDisplayLost();
   if (!window_) return;
   SDL_PumpEvents();
+  EndIfDisplayLost();
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, kMouseFirst - 1) == 1 ||
          SDL_PeepEvents(&e, 1, SDL_GETEVENT, kMouseLast + 1, SDL_LASTEVENT) == 1) {
     HandleOtherEvent(e);
   }
   if (shown_driver_ != &mouse_) SDL_FlushEvents(kMouseFirst, kMouseLast);
-  PresentIfDue(false);
+  if (!note_.empty() && SDL_TICKS_PASSED(SDL_GetTicks(), note_until_ms_)) {
+    note_.clear();
+    ShowTitle();
+  }
+  PresentIfDue();
+  EndIfDisplayLost();
 }
 
 void SdlWindow::WaitForEvent(int ms) {
   if (!window_) return;
-  PresentIfDue(false);
-  // With no event structure the event stays queued for whoever takes it.
-  if (SDL_WaitEventTimeout(nullptr, ms)) Service();
+  const uint32_t until = SDL_GetTicks() + static_cast<uint32_t>(std::max(ms, 0));
+  for (;;) {
+    // A frame held back for the refresh, or the title's note, ends the
+    // wait early; any event ends it at once.
+    const bool frame_waiting = !PresentIfDue();
+    EndIfDisplayLost();
+    const uint32_t now = SDL_GetTicks();
+    if (SDL_TICKS_PASSED(now, until)) return;
+    uint32_t wake = until;
+    if (frame_waiting) wake = std::min(wake, last_present_ms_ + frame_ms_);
+    if (!note_.empty()) wake = std::min(wake, note_until_ms_);
+    const int wait = static_cast<int>(std::max<int64_t>(int64_t{wake} - now, 1));
+    // With no event structure the event stays queued for whoever takes it.
+    if (SDL_WaitEventTimeout(nullptr, wait)) {
+      Service();
+      return;
+    }
+    Service();
+  }
 }
 
 void SdlWindow::HandleOtherEvent(const SDL_Event& e) {
@@ -216,7 +306,7 @@ void SdlWindow::HandleOtherEvent(const SDL_Event& e) {
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          shown_pixels_.clear();
+          shown_valid_ = false;
           break;  // repaint
         default:
           break;
@@ -237,68 +327,213 @@ void SdlWindow::SavePicture() {
   if (outcome.saved) {
     std::printf("equipot: screen saved to %s\n", outcome.text.c_str());
     std::fflush(stdout);
+    note_ = "saved " + outcome.text;
   } else {
     std::fprintf(stderr, "equipot: %s\n", outcome.text.c_str());
+    note_ = "not saved: " + outcome.text;
   }
+  note_until_ms_ = SDL_GetTicks() + kNoteMs;
+  ShowTitle();
 }
 
 void SdlWindow::SetTitle(const std::string& title) {
-  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+  title_ = title;
+  ShowTitle();
+}
+
+void SdlWindow::ShowTitle() {
+  if (!window_) return;
+  const std::string shown = note_.empty() ? title_ : title_ + ": " + note_;
+  SDL_SetWindowTitle(window_, shown.c_str());
 }
 
 void SdlWindow::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  shown_pixels_.clear();
+  shown_valid_ = false;
+}
+
+void SdlWindow::ToScreen(int wx, int wy, int& x, int& y) const {
+  const PictureLayout& l = shown_layout_;
+  if (l.w <= 0 || l.h <= 0) {
+    x = wx;
+    y = wy;
+    return;
+  }
+  // Floor division, so that points left of or above the picture stay outside.
+  const auto floor_div = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  x = floor_div((wx - l.x) * gfx::kScreenWidth, l.w);
+  y = floor_div((wy - l.y) * gfx::kScreenHeight, l.h);
 }
 
 void SdlWindow::WarpPointer(int x, int y) {
   if (!window_) return;
-  int wx = 0, wy = 0;
-  SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
-                            &wx, &wy);
-  SDL_WarpMouseInWindow(window_, wx, wy);
+  const PictureLayout& l = shown_layout_;
+  // The middle of the window pixels that show screen pixel (x, y).
+  const int x0 = CeilDiv(x * l.w, gfx::kScreenWidth),
+            x1 = CeilDiv((x + 1) * l.w, gfx::kScreenWidth);
+  const int y0 = CeilDiv(y * l.h, gfx::kScreenHeight),
+            y1 = CeilDiv((y + 1) * l.h, gfx::kScreenHeight);
+  SDL_WarpMouseInWindow(window_, l.x + (x0 + std::max(x1 - 1, x0)) / 2,
+                        l.y + (y0 + std::max(y1 - 1, y0)) / 2);
 }
 
-void SdlWindow::PresentIfDue(bool force) {
-  if (!window_) return;
-  const uint32_t now = SDL_GetTicks();
-  if (!force && now - last_present_ms_ < kFrameMs) return;
+PictureLayout SdlWindow::CurrentLayout() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  int w = surface ? surface->w : 0, h = surface ? surface->h : 0;
+  // The drawable as the window system has it: SDL's idea of the size can be
+  // ahead of it (full screen asked of a display without a window manager).
+  if (x_display_) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(static_cast<::Display*>(x_display_), x_window_, &a)) {
+      w = std::min(w, a.width);
+      h = std::min(h, a.height);
+    }
+  }
+  return LayOut(w, h);
+}
+
+bool SdlWindow::PresentIfDue() {
+  if (!window_ || display_lost_) return true;
   const gfx::Framebuffer& screen = *request_.screen;
   const DriverState& m = shown_driver_->state();
   const bool pointer =
       shown_driver_->PointerVisible() && (pointer_in_window_ || shown_driver_ != &mouse_);
-  const bool same =
-      !shown_pixels_.empty() &&
-      std::memcmp(shown_pixels_.data(), screen.pixels.data(), screen.pixels.size()) == 0 &&
-      pointer == shown_pointer_ && (!pointer || (m.x == shown_x_ && m.y == shown_y_));
-  if (same && !force) return;
-  shown_pixels_.assign(screen.pixels.begin(), screen.pixels.end());
+
+  // What changed: the screen's rows and columns that differ from what is
+  // shown, and the arrow where it was and where it is.
+  std::vector<ScreenRect> changed;
+  if (shown_valid_) {
+    ScreenRect r{gfx::kScreenWidth, gfx::kScreenHeight, 0, 0};
+    for (int y = 0; y < gfx::kScreenHeight; ++y) {
+      const size_t row = static_cast<size_t>(y) * gfx::kScreenWidth;
+      const uint8_t* now = screen.pixels.data() + row;
+      const uint8_t* was = shown_pixels_.data() + row;
+      if (std::memcmp(now, was, gfx::kScreenWidth) == 0) continue;
+      int first = 0, last = gfx::kScreenWidth - 1;
+      while (now[first] == was[first]) ++first;
+      while (now[last] == was[last]) --last;
+      r = {std::min(r.x0, first), std::min(r.y0, y), std::max(r.x1, last + 1), y + 1};
+    }
+    if (!r.empty()) changed.push_back(r);
+    const bool pointer_changed =
+        pointer != shown_pointer_ || (pointer && (m.x != shown_x_ || m.y != shown_y_));
+    if (pointer_changed) {
+      const auto arrow_at = [](int x, int y) {
+        return ScreenRect{x, y, x + kArrowWidth, y + static_cast<int>(kArrow.size())};
+      };
+      if (shown_pointer_) changed.push_back(arrow_at(shown_x_, shown_y_));
+      if (pointer) changed.push_back(arrow_at(m.x, m.y));
+    }
+    if (changed.empty()) return true;
+  }
+  const uint32_t now = SDL_GetTicks();
+  if (shown_valid_ && now - last_present_ms_ < frame_ms_) return false;
+
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return true;
+  const PictureLayout layout = CurrentLayout();
+  std::vector<SDL_Rect> updated;
+  if (!shown_valid_ || !(layout == shown_layout_)) {
+    // The whole drawable: the letterbox black, then the whole picture.
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const int right = layout.x + layout.w, bottom = layout.y + layout.h;
+    const std::array<SDL_Rect, 4> bands{{{0, 0, layout.width, layout.y},
+                                         {0, bottom, layout.width, layout.height - bottom},
+                                         {0, layout.y, layout.x, layout.h},
+                                         {right, layout.y, layout.width - right, layout.h}}};
+    for (const SDL_Rect& band : bands) {
+      if (band.w <= 0 || band.h <= 0) continue;
+      SDL_FillRect(surface, &band, black);
+      updated.push_back(band);
+    }
+    changed.assign(1, ScreenRect{0, 0, gfx::kScreenWidth, gfx::kScreenHeight});
+  }
+  shown_layout_ = layout;
   shown_pointer_ = pointer;
   shown_x_ = m.x;
   shown_y_ = m.y;
+  for (const ScreenRect& r : changed) DrawRect(surface, layout, r, updated);
+  std::memcpy(shown_pixels_.data(), screen.pixels.data(), shown_pixels_.size());
+  shown_valid_ = true;
   last_present_ms_ = now;
+  if (!updated.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, updated.data(), static_cast<int>(updated.size()));
+  }
+  return true;
+}
 
-  for (size_t i = 0; i < rgb_.size(); ++i) rgb_[i] = Argb(request_.palette[screen.pixels[i] & 15]);
-  // The pointer is drawn over the picture, never into the framebuffer.
-  if (pointer) {
-    for (int row = 0; row < static_cast<int>(kArrow.size()); ++row) {
-      for (int col = 0; col < static_cast<int>(kArrow[row].size()); ++col) {
-        const char c = kArrow[row][col];
-        const int px = m.x + col, py = m.y + row;
-        if (c == ' ' || px < 0 || py < 0 || px >= gfx::kScreenWidth || py >= gfx::kScreenHeight) {
-          continue;
-        }
-        rgb_[static_cast<size_t>(py) * gfx::kScreenWidth + px] =
-            c == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
+// Draws screen rectangle r (with the arrow over it, where it is shown) into
+// the window's pixels that show it, and notes them for the update.
+void SdlWindow::DrawRect(SDL_Surface* surface, const PictureLayout& l, const ScreenRect& rect,
+                         std::vector<SDL_Rect>& updated) {
+  const ScreenRect r{std::max(rect.x0, 0), std::max(rect.y0, 0),
+                     std::min(rect.x1, gfx::kScreenWidth), std::min(rect.y1, gfx::kScreenHeight)};
+  if (r.empty()) return;
+  const int wx0 = l.x + CeilDiv(r.x0 * l.w, gfx::kScreenWidth);
+  const int wx1 = l.x + CeilDiv(r.x1 * l.w, gfx::kScreenWidth);
+  const int wy0 = l.y + CeilDiv(r.y0 * l.h, gfx::kScreenHeight);
+  const int wy1 = l.y + CeilDiv(r.y1 * l.h, gfx::kScreenHeight);
+  if (wx0 >= wx1 || wy0 >= wy1) return;
+  std::array<Uint32, 16> colour;
+  for (size_t i = 0; i < colour.size(); ++i) {
+    const gfx::Rgb& c = request_.palette[i];
+    colour[i] = SDL_MapRGB(surface->format, c.r, c.g, c.b);
+  }
+  const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+  const Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
+  column_source_.resize(static_cast<size_t>(wx1 - wx0));
+  for (int wx = wx0; wx < wx1; ++wx) {
+    column_source_[static_cast<size_t>(wx - wx0)] = (wx - l.x) * gfx::kScreenWidth / l.w;
+  }
+  const gfx::Framebuffer& screen = *request_.screen;
+  const int bpp = surface->format->BytesPerPixel;
+  // One screen row in the window's format, the arrow over it.
+  std::array<Uint32, gfx::kScreenWidth> row_colours;
+  const auto source_row = [&](int sy) {
+    const uint8_t* in = &screen.pixels[static_cast<size_t>(sy) * gfx::kScreenWidth];
+    for (int x = r.x0; x < r.x1; ++x) row_colours[static_cast<size_t>(x)] = colour[in[x] & 15];
+    const int arrow_row = sy - shown_y_;
+    if (!shown_pointer_ || arrow_row < 0 || arrow_row >= static_cast<int>(kArrow.size())) return;
+    const std::string_view shape = kArrow[static_cast<size_t>(arrow_row)];
+    for (size_t col = 0; col < shape.size(); ++col) {
+      const int x = shown_x_ + static_cast<int>(col);
+      if (x < r.x0 || x >= r.x1 || shape[col] == ' ') continue;
+      row_colours[static_cast<size_t>(x)] = shape[col] == 'X' ? black : white;
+    }
+  };
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  auto* base = static_cast<uint8_t*>(surface->pixels);
+  const size_t row_bytes = static_cast<size_t>((wx1 - wx0) * bpp);
+  int previous_source = -1;
+  uint8_t* previous_row = nullptr;
+  for (int wy = wy0; wy < wy1; ++wy) {
+    uint8_t* out = base + static_cast<ptrdiff_t>(wy) * surface->pitch + wx0 * bpp;
+    const int sy = (wy - l.y) * gfx::kScreenHeight / l.h;
+    if (sy == previous_source) {
+      std::memcpy(out, previous_row, row_bytes);
+      continue;
+    }
+    source_row(sy);
+    if (bpp == 4) {
+      auto* pixels = reinterpret_cast<Uint32*>(out);
+      for (size_t i = 0; i < column_source_.size(); ++i) {
+        pixels[i] = row_colours[static_cast<size_t>(column_source_[i])];
+      }
+    } else {
+      // Narrower formats: the value's low bytes, in the machine's order.
+      const size_t skip = SDL_BYTEORDER == SDL_BIG_ENDIAN ? static_cast<size_t>(4 - bpp) : 0;
+      for (size_t i = 0; i < column_source_.size(); ++i) {
+        const Uint32 p = row_colours[static_cast<size_t>(column_source_[i])];
+        std::memcpy(out + i * static_cast<size_t>(bpp), reinterpret_cast<const uint8_t*>(&p) + skip,
+                    static_cast<size_t>(bpp));
       }
     }
+    previous_source = sy;
+    previous_row = out;
   }
-  SDL_UpdateTexture(texture_, nullptr, rgb_.data(), gfx::kScreenWidth * 4);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  updated.push_back({wx0, wy0, wx1 - wx0, wy1 - wy0});
 }
 
 }  // namespace host

@@ -41,6 +41,22 @@ class SdlMouse : public MouseDriver {
   SessionRecorder* recorder_ = nullptr;
 };
 
+// Where the picture sits in the window: the largest whole scale that fits
+// the drawable, centred; a drawable smaller than the screen gets the picture
+// scaled down to fit (never cropped).
+struct PictureLayout {
+  int width = 0, height = 0;       // the drawable
+  int x = 0, y = 0, w = 0, h = 0;  // the picture within it
+  bool operator==(const PictureLayout&) const = default;
+};
+PictureLayout LayOut(int width, int height);
+
+// A rectangle of screen pixels, x0..x1-1 by y0..y1-1.
+struct ScreenRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
 class SdlWindow : public Window {
  public:
   explicit SdlWindow(const WindowRequest& request);
@@ -60,32 +76,52 @@ class SdlWindow : public Window {
   void WaitForEvent(int ms) override;
   void SetTitle(const std::string& title) override;
 
-  bool TakeMouseAction() { return mouse_.TakeOneAction(); }
   // Moves the real pointer onto screen pixel (x, y).
   void WarpPointer(int x, int y);
+  // The screen pixel under window point (wx, y), in the picture as shown.
+  void ToScreen(int wx, int wy, int& x, int& y) const;
+  // The window system went away: set from Xlib's handler, acted on by the
+  // next Service or wait.
+  void MarkDisplayLost() { display_lost_ = true; }
 
  private:
   bool Failed(const std::string& why);  // keeps why for OpenError, returns false
   void HandleOtherEvent(const SDL_Event& e);
-  void PresentIfDue(bool force);
+  // Presents what changed since the last frame, at most once per refresh;
+  // returns false when a change is waiting for the next frame.
+  bool PresentIfDue();
+  void DrawRect(SDL_Surface* surface, const PictureLayout& layout, const ScreenRect& r,
+                std::vector<SDL_Rect>& updated);
+  PictureLayout CurrentLayout();
+  void EndIfDisplayLost();
   void ToggleFullscreen();
   void SavePicture();
+  void ShowTitle();
+  void WatchDisplay();
 
   WindowRequest request_;
   SdlMouse mouse_;
   const MouseDriver* shown_driver_ = &mouse_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   bool video_started_ = false;
   std::string open_error_;
+  bool display_lost_ = false;
+  void* x_display_ = nullptr;  // Xlib's Display, when the window is an X11 one
+  unsigned long x_window_ = 0;
+  uint32_t frame_ms_ = 16;  // one display refresh
   uint32_t last_present_ms_ = 0;
-  // What the window shows now, to skip frames that would change nothing.
+  // What the window shows now: only what differs from it is drawn again.
   std::vector<uint8_t> shown_pixels_;
+  PictureLayout shown_layout_;
+  bool shown_valid_ = false;
   int shown_x_ = -1, shown_y_ = -1;
   bool shown_pointer_ = false;
-  bool pointer_in_window_ = true;  // no arrow while the real pointer is elsewhere
-  std::vector<uint32_t> rgb_;
+  bool pointer_in_window_ = true;   // no arrow while the real pointer is elsewhere
+  std::vector<int> column_source_;  // scratch: the screen column of each window column
+  // The title: the window's own, and a note shown after it for a while.
+  std::string title_ = "equipot";
+  std::string note_;
+  uint32_t note_until_ms_ = 0;
 };
 
 }  // namespace host

@@ -19,4 +19,13 @@ void ShownReplay::BeforeFunction(pointer::MouseFunction function) {
   ScriptedMouse::BeforeFunction(function);
 }
 
+void ShownReplay::OnScriptEnd() {
+  window_.SetTitle(std::string(kLessonEndedTitle));
+  // Only closing the window (or a signal) ends the run from here.
+  for (;;) {
+    window_.WaitForEvent(1000);
+    window_.Service();
+  }
+}
+
 }  // namespace host

@@ -1,10 +1,16 @@
 #pragma once
-// --replay FILE --show: a script played in the window at a human pace.
+// --replay FILE --show: a script played in the window at a human pace. When
+// it is used up, its last screen stays until the window is closed, and the
+// title says that the lesson has ended.
+
+#include <string_view>
 
 #include "host/scripted_mouse.h"
 #include "host/window.h"
 
 namespace host {
+
+inline constexpr std::string_view kLessonEndedTitle = "equipot: the lesson has ended";
 
 class ShownReplay : public ScriptedMouse {
  public:
@@ -13,6 +19,7 @@ class ShownReplay : public ScriptedMouse {
 
  protected:
   void BeforeFunction(pointer::MouseFunction function) override;
+  [[noreturn]] void OnScriptEnd() override;
 
  private:
   Window& window_;

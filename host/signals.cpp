@@ -22,6 +22,7 @@ void InstallSignalHandlers() {
   sigaction(SIGTERM, &sa, nullptr);
   // A reader that went away makes a write fail (EPIPE), with a message.
   std::signal(SIGPIPE, SIG_IGN);
+  sigaction(SIGHUP, &sa, nullptr);  // the terminal went away: end as for SIGTERM
 }
 
 void ExitIfSignalled() {

@@ -1,5 +1,5 @@
 #pragma once
-// SIGINT and SIGTERM end the run in order (the screenshot is still written),
+// SIGINT, SIGTERM and SIGHUP end the run in order (the screenshot is still written),
 // with exit code 128 + the signal's number, at the next point where the
 // program meets the PC: a mouse call or a display refresh.
 

@@ -17,9 +17,9 @@ start_xvfb() {
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 }
 
-# start_equipot ARGS...: runs equipot --scale 2 ARGS and waits for its window.
-start_equipot() {
-  "$equipot" --scale 2 "$@" >"$work/out.log" 2>"$work/err.log" &
+# start_window ARGS...: runs equipot ARGS and waits for its window.
+start_window() {
+  "$equipot" "$@" >"$work/out.log" 2>"$work/err.log" &
   app=$!
   wid=
   for _ in $(seq 100); do
@@ -29,6 +29,9 @@ start_equipot() {
   [ -n "$wid" ] || { echo "no window"; cat "$work/err.log"; exit 1; }
   sleep 0.5
 }
+
+# start_equipot ARGS...: the same at a scale of 2.
+start_equipot() { start_window --scale 2 "$@"; }
 
 # click X Y [BUTTON]: screen pixel (x, y) is window pixel (2x, 2y)..(2x+1, 2y+1).
 click() {

@@ -51,8 +51,14 @@ cmp -s "$work/window.png" "$work/replayed.png" || {
   cp "$work/lesson.txt" /tmp/record-lesson.txt
   exit 1
 }
-# Shown in the window at a (fast) human pace, it ends on the same screen.
-"$equipot" --scale 2 --replay "$work/lesson.txt" --show --pace 5 --screenshot "$work/shown.png"
+# Shown in the window at a (fast) human pace, it ends on the same screen,
+# which stays until the window is closed.
+"$equipot" --scale 2 --replay "$work/lesson.txt" --show --pace 5 --screenshot "$work/shown.png" \
+  >"$work/out.log" 2>"$work/err.log" &
+app=$!
+for _ in $(seq 600); do wid=$("$tool" find "equipot: the lesson has ended") && break; sleep 0.1; done
+[ -n "$wid" ] || { echo "the shown lesson never ended"; exit 1; }
+close_window
 cmp -s "$work/shown.png" "$work/replayed.png" || { echo "--show ends on another screen"; exit 1; }
 # F12's picture is the screen before the pointer left: the recording less its last move.
 head -n -1 "$work/lesson.txt" >"$work/before-leaving.txt"

@@ -4,14 +4,27 @@
 //   x11_window_tool close ID              asks it to close (WM_DELETE_WINDOW)
 //   x11_window_tool shot ID SCALE OUT.png grabs it, scales back by SCALE and
 //                                         writes the screen as an indexed PNG
-//   x11_window_tool wait NAME SCALE EXPECTED.png [X Y]
-//                                         returns once the window titled NAME
-//                                         shows EXPECTED (the 16x16 pointer box
-//                                         at X, Y not compared); 1 after 10 s
+//   x11_window_tool placement ID           prints the window's size and where
+//                                         the picture belongs in it: W H X Y PW PH
+//   x11_window_tool shows ID EXPECTED.png [X Y]
+//                                         0 when the window shows EXPECTED
+//                                         placed so, black around it (the
+//                                         16x16 pointer box at X, Y not compared)
+//   x11_window_tool first-frame SCALE EXPECTED.png X Y -- COMMAND...
+//                                         starts COMMAND and prints the
+//                                         milliseconds until its window
+//                                         "equipot" showed EXPECTED (the
+//                                         16x16 pointer box at X, Y not
+//                                         compared), and its pid; it is left
+//                                         running. 1 when not seen in 10 s
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,7 +85,11 @@ std::optional<gfx::Framebuffer> Grab(Display* d, Window w, int scale, bool loud)
   int status = 0;
   for (int y = 0; y < gfx::kScreenHeight && !status; ++y) {
     for (int x = 0; x < gfx::kScreenWidth; ++x) {
-      const unsigned long p = XGetPixel(img, ox + x * scale, oy + y * scale);
+      const int px = ox + x * scale, py = oy + y * scale;
+      const unsigned long p =
+          img->bits_per_pixel == 32
+              ? *reinterpret_cast<const uint32_t*>(img->data + py * img->bytes_per_line + px * 4)
+              : XGetPixel(img, px, py);
       const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
                 b = static_cast<int>(p & 0xFF);
       int idx = -1;
@@ -100,34 +117,157 @@ int Shot(Display* d, Window w, int scale, const char* out) {
   return fb && host::WritePng(out, *fb) ? 0 : 1;
 }
 
-int WaitShown(Display* d, const char* name, int scale, const char* expected_png, int ix, int iy) {
+double NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Whether screen row y of the window shows the expected row (pixels in the
+// ignored box not compared). One row is cheap to fetch, so the wait below
+// can look often.
+bool RowShown(Display* d, Window w, int scale, const gfx::Framebuffer& expected, int y,
+              bool (*ignored)(int, int, int, int), int ix, int iy) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return false;
+  if (a.width < gfx::kScreenWidth * scale || a.height < gfx::kScreenHeight * scale) return false;
+  const int ox = (a.width - gfx::kScreenWidth * scale) / 2;
+  const int oy = (a.height - gfx::kScreenHeight * scale) / 2;
+  XImage* img = XGetImage(d, w, ox, oy + y * scale,
+                          static_cast<unsigned>(gfx::kScreenWidth * scale), 1, AllPlanes, ZPixmap);
+  if (!img) return false;
+  bool same = true;
+  for (int x = 0; x < gfx::kScreenWidth && same; ++x) {
+    if (ignored(x, y, ix, iy)) continue;
+    const unsigned long p = XGetPixel(img, x * scale, 0);
+    const gfx::Rgb& c = gfx::kVgaPalette[expected.At(x, y)];
+    same = ((p >> 16) & 0xFF) == c.r && ((p >> 8) & 0xFF) == c.g && (p & 0xFF) == c.b;
+  }
+  XDestroyImage(img);
+  return same;
+}
+
+bool InBox(int x, int y, int ix, int iy) {
+  return x >= ix && x < ix + 16 && y >= iy && y < iy + 16;
+}
+
+// Waits (at most 10 s) until window NAME shows the expected picture; returns
+// the time it was first seen, or a negative number.
+double WaitShown(Display* d, const char* name, int scale, const gfx::Framebuffer& expected, int ix,
+                 int iy) {
+  const double start = NowMs();
+  Window w = 0;
+  // A window may go away while it is looked at (SDL can make it anew).
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  while (NowMs() - start < 10000) {
+    w = FindByName(d, DefaultRootWindow(d), name);
+    // Every 15th row first, then the whole picture to be sure.
+    bool rows = w != 0;
+    for (int y = 7; rows && y < gfx::kScreenHeight; y += 15) {
+      rows = RowShown(d, w, scale, expected, y, InBox, ix, iy);
+    }
+    const double seen = NowMs();
+    if (rows) {
+      if (const auto fb = Grab(d, w, scale, false)) {
+        bool same = true;
+        for (int y = 0; y < gfx::kScreenHeight && same; ++y) {
+          for (int x = 0; x < gfx::kScreenWidth && same; ++x) {
+            same = InBox(x, y, ix, iy) || fb->At(x, y) == expected.At(x, y);
+          }
+        }
+        if (same) return seen;
+      }
+    }
+    const timespec pause{0, 500000};
+    nanosleep(&pause, nullptr);
+  }
+  return -1;
+}
+
+// Where the picture should be in a window of this size: the largest whole
+// scale that fits, centred; below the screen's size, scaled down to fit.
+struct Placement {
+  int x, y, w, h;
+};
+Placement Place(int width, int height) {
+  const int scale = std::min(width / gfx::kScreenWidth, height / gfx::kScreenHeight);
+  int w = gfx::kScreenWidth * scale, h = gfx::kScreenHeight * scale;
+  if (scale < 1 && width * gfx::kScreenHeight <= height * gfx::kScreenWidth) {
+    w = width;
+    h = width * gfx::kScreenHeight / gfx::kScreenWidth;
+  } else if (scale < 1) {
+    h = height;
+    w = height * gfx::kScreenWidth / gfx::kScreenHeight;
+  }
+  return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+int PrintPlacement(Display* d, Window w) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a)) return 1;
+  const Placement p = Place(a.width, a.height);
+  std::printf("%d %d %d %d %d %d\n", a.width, a.height, p.x, p.y, p.w, p.h);
+  return 0;
+}
+
+// Whether the whole window shows the expected screen as placed above: the
+// picture's every window pixel the colour of its nearest screen pixel (those
+// in the 16x16 box at X, Y not compared), and black around it.
+int Shows(Display* d, Window w, const char* expected_png, int ix, int iy) {
+  const auto expected = host::ReadPng(expected_png);
+  XWindowAttributes a;
+  if (!expected || !XGetWindowAttributes(d, w, &a)) return 2;
+  XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width),
+                          static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+  if (!img) return 2;
+  const Placement p = Place(a.width, a.height);
+  int status = 0;
+  for (int y = 0; y < a.height && !status; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      gfx::Rgb want{0, 0, 0};
+      if (x >= p.x && x < p.x + p.w && y >= p.y && y < p.y + p.h) {
+        const int sx = (x - p.x) * gfx::kScreenWidth / p.w,
+                  sy = (y - p.y) * gfx::kScreenHeight / p.h;
+        if (InBox(sx, sy, ix, iy)) continue;
+        want = gfx::kVgaPalette[expected->At(sx, sy)];
+      }
+      const unsigned long got = XGetPixel(img, x, y);
+      if (((got >> 16) & 0xFF) != want.r || ((got >> 8) & 0xFF) != want.g ||
+          (got & 0xFF) != want.b) {
+        std::fprintf(stderr, "window %dx%d, picture %dx%d at %d,%d: pixel (%d,%d) is #%06lx\n",
+                     a.width, a.height, p.w, p.h, p.x, p.y, x, y, got & 0xFFFFFF);
+        status = 1;
+        break;
+      }
+    }
+  }
+  XDestroyImage(img);
+  return status;
+}
+
+// first-frame: starts the command and reports how long it took until its
+// window showed the expected picture.
+int FirstFrame(Display* d, int scale, const char* expected_png, int ix, int iy, char** command) {
   const auto expected = host::ReadPng(expected_png);
   if (!expected) {
     std::fprintf(stderr, "cannot read %s\n", expected_png);
     return 2;
   }
-  const auto ignored = [&](int x, int y) {
-    return x >= ix && x < ix + 16 && y >= iy && y < iy + 16;
-  };
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  for (;;) {
-    const Window w = FindByName(d, DefaultRootWindow(d), name);
-    if (const auto fb = w ? Grab(d, w, scale, false) : std::nullopt) {
-      bool same = true;
-      for (int y = 0; y < gfx::kScreenHeight && same; ++y) {
-        for (int x = 0; x < gfx::kScreenWidth && same; ++x) {
-          same = ignored(x, y) || fb->At(x, y) == expected->At(x, y);
-        }
-      }
-      if (same) return 0;
-    }
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    if (now.tv_sec - start.tv_sec > 10) return 1;
-    const timespec pause{0, 1000000};
-    nanosleep(&pause, nullptr);
+  std::fflush(stdout);
+  const double start = NowMs();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Not our output: whoever reads the figure must not wait for the program.
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDOUT_FILENO);
+    execvp(command[0], command);
+    _exit(127);
   }
+  const char* name = "equipot";
+  const double seen = WaitShown(d, name, scale, *expected, ix, iy);
+  if (seen < 0) return 1;
+  std::printf("%.1f %d\n", seen - start, static_cast<int>(pid));
+  return 0;
 }
 
 }  // namespace
@@ -136,7 +276,8 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
                  "usage: %s find NAME | close ID | shot ID SCALE OUT.png"
-                 " | wait NAME SCALE EXPECTED.png [X Y]\n",
+                 " | placement ID | shows ID EXPECTED.png [X Y] | first-frame SCALE EXPECTED.png X "
+                 "Y -- COMMAND...\n",
                  argv[0]);
     return 2;
   }
@@ -156,9 +297,14 @@ int main(int argc, char** argv) {
   } else if (cmd == "shot" && argc == 5) {
     rc = Shot(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]),
               argv[4]);
-  } else if (cmd == "wait" && (argc == 5 || argc == 7)) {
-    rc = WaitShown(d, argv[2], std::atoi(argv[3]), argv[4], argc == 7 ? std::atoi(argv[5]) : -99,
-                   argc == 7 ? std::atoi(argv[6]) : -99);
+  } else if (cmd == "placement") {
+    rc = PrintPlacement(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+  } else if (cmd == "shows" && (argc == 4 || argc == 6)) {
+    rc = Shows(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3],
+               argc == 6 ? std::atoi(argv[4]) : -99, argc == 6 ? std::atoi(argv[5]) : -99);
+  } else if (cmd == "first-frame" && argc >= 8 && std::strcmp(argv[6], "--") == 0) {
+    rc = FirstFrame(d, std::atoi(argv[2]), argv[3], std::atoi(argv[4]), std::atoi(argv[5]),
+                    argv + 7);
   }
   XCloseDisplay(d);
   return rc;
