@@ -87,6 +87,10 @@ int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 // The run then ends in order at its next Service, outside any Xlib or SDL
 // call, with no jump through their frames.
 extern "C" int QuietIoError(::Display*) { return 0; }
+// A protocol error (a request about a window already gone, while SDL tears
+// the window down) is no reason to end the program; Xlib's default handler
+// would exit with code 1.
+extern "C" int IgnoreProtocolError(::Display*, XErrorEvent*) { return 0; }
 extern "C" void DisplayLost(::Display*, void* window) {
   static_cast<SdlWindow*>(window)->MarkDisplayLost();
 }
@@ -225,6 +229,7 @@ void SdlWindow::WatchDisplay() {
   x_display_ = info.info.x11.display;
   x_window_ = info.info.x11.window;
   XSetIOErrorHandler(QuietIoError);
+  XSetErrorHandler(IgnoreProtocolError);
   XSetIOErrorExitHandler(info.info.x11.display, DisplayLost, this);
 }
 
