@@ -11,14 +11,31 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "host/png_file.h"
 
 namespace e2e {
 
+namespace {
+
+// The emulator of a cross build with its arguments (none in a native build),
+// then the executable.
+std::vector<std::string> ProgramCommand() {
+  std::vector<std::string> command;
+  std::istringstream words(EQUIPOT_LAUNCHER);
+  for (std::string word; words >> word;) command.push_back(word);
+  command.push_back(EQUIPOT_BINARY);
+  return command;
+}
+
+}  // namespace
+
 RunResult RunEquipot(const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env, int timeout_s,
                      Interrupt interrupt) {
+  std::vector<std::string> command = ProgramCommand();
+  command.insert(command.end(), args.begin(), args.end());
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
   const pid_t pid = fork();
@@ -37,12 +54,9 @@ RunResult RunEquipot(const std::vector<std::string>& args,
       }
     }
     std::vector<char*> argv;
-    std::string bin = EQUIPOT_BINARY;
-    argv.push_back(bin.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
+    for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
-    execv(bin.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(out_pipe[1]);
