@@ -2,8 +2,9 @@
 # Builds and runs every test: the whole suite (unit tests, replayed sessions,
 # the real window under Xvfb, the installed tree), the web edition in
 # chromium, the same suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer (with the monkey batch), and a short run of
-# every fuzz target.
+# UndefinedBehaviorSanitizer (with the monkey batch), the headless program
+# and its suite cross-built for ARM and run under qemu-user, and a short run
+# of every fuzz target.
 #
 #   tests/run-all.sh            everything
 #   FUZZ_SECONDS=600 tests/run-all.sh   longer fuzz runs
@@ -30,6 +31,9 @@ cmake --build build-sanitize -j"$jobs"
 # The installed tree and the real window are tested once, above.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -E '^(RealWindow|Packaging)\.'
+
+echo "== ARM"
+JOBS=$jobs tests/arm/run.sh
 
 echo "== fuzzing"
 if command -v clang++ >/dev/null; then
