@@ -20,6 +20,8 @@ using field::ExtParts;
 using field::X87Bits;
 using namespace x87_reference;
 
+#if EQUIPOT_HAVE_X87_REFERENCE
+
 X87Bits PortableApply(Op op, const X87Bits& a, const X87Bits& b) {
   const ExtParts x = field::PartsFromX87Bits(a), y = field::PartsFromX87Bits(b);
   switch (op) {
@@ -39,8 +41,6 @@ X87Bits PortableApply(Op op, const X87Bits& a, const X87Bits& b) {
 
 // Operand pairs per operation; EQUIPOT_SWEEP_OPERANDS sets it for a long run.
 long SweepPairs() { return CountFromEnvironment("EQUIPOT_SWEEP_OPERANDS", 200'000); }
-
-#if EQUIPOT_HAVE_X87_REFERENCE
 
 class PortableAgainstX87 : public testing::TestWithParam<Op> {};
 
