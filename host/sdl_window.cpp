@@ -163,9 +163,6 @@ bool SdlWindow::Open() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours end the run in order
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  // The window's own surface, sent to the window system as it is: no GL
-  // driver, no texture, and only the rectangles that changed.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // The workbench takes no typed text, so the input method needs no compose
   // table; reading the locale's (thousands of lines) was most of the time
   // the window took to come up.
@@ -182,6 +179,10 @@ bool SdlWindow::Open() {
     return Failed(std::string("SDL found only the video driver \"") + (driver ? driver : "") +
                   "\", which shows nothing");
   }
+  // On X11 the window's own surface goes to the server as it is: no GL
+  // driver, no texture, only the rectangles that changed. (Elsewhere SDL
+  // has no such surface and puts a texture behind it.)
+  if (std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Rect usable{0, 0, gfx::kScreenWidth, gfx::kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 640, 480};
   const int fits =

@@ -96,9 +96,12 @@ EOF
 case="a shown lesson"
 printf 'click 500 15\nclick 370 255\n' >"$work/lesson.txt"
 replay 'click 500 15\nclick 370 255\n' "$work/lesson.png"
-start_window --scale 2 --replay "$work/lesson.txt" --show --pace 5 --screenshot "$work/shown.png"
-for _ in $(seq 200); do [ "$(title)" = "equipot: the lesson has ended" ] && break; sleep 0.1; done
-[ "$(title)" = "equipot: the lesson has ended" ] || fail "title '$(title)'"
+"$equipot" --scale 2 --replay "$work/lesson.txt" --show --pace 5 --screenshot "$work/shown.png" \
+  >"$work/out.log" 2>"$work/err.log" &
+app=$!
+wid=
+for _ in $(seq 300); do wid=$("$tool" find "equipot: the lesson has ended") && break; sleep 0.1; done
+[ -n "$wid" ] || fail "no window titled 'equipot: the lesson has ended'"
 sleep 1
 kill -0 "$app" || fail "the window closed by itself"
 # The shown pointer rests where the script left it, on the keypad's OK.

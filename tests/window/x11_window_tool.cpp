@@ -76,7 +76,8 @@ std::optional<gfx::Framebuffer> Grab(Display* d, Window w, int scale, bool loud)
     if (loud) std::fprintf(stderr, "window is %dx%d, not %dx scale\n", a.width, a.height, scale);
     return std::nullopt;
   }
-  XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width),
+                          static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
   if (!img) return std::nullopt;
   // The picture is centred in the window (letterboxing).
   const int ox = (a.width - gfx::kScreenWidth * scale) / 2;
@@ -94,7 +95,7 @@ std::optional<gfx::Framebuffer> Grab(Display* d, Window w, int scale, bool loud)
                 b = static_cast<int>(p & 0xFF);
       int idx = -1;
       for (int c = 0; c < 16; ++c) {
-        const auto& v = gfx::kVgaPalette[c];
+        const auto& v = gfx::kVgaPalette[static_cast<size_t>(c)];
         if (v.r == r && v.g == g && v.b == b) idx = c;
       }
       if (idx < 0) {
