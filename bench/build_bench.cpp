@@ -1,4 +1,4 @@
-// Timings of whole builds: the demonstration at its two worked targets, one
+// Timings of whole builds: the demonstration at targets 100 and 0, one
 // charge, and a crowded field of 18 charges whose lines fill DrawnPoints.
 #include <benchmark/benchmark.h>
 

@@ -212,6 +212,19 @@ inline bool SameResult(const X87Bits& a, const X87Bits& b) {
   return a == b;
 }
 
+// Compares one operation of two implementations (each: Op, X87Bits, X87Bits
+// -> X87Bits) on one pair, noting a difference under the names given.
+template <typename Apply, typename Reference>
+void CompareOperation(Op op, const X87Bits& a, const X87Bits& b, Apply apply, Reference reference,
+                      const char* reference_name, Mismatches& out) {
+  const X87Bits got = apply(op, a, b);
+  const X87Bits expected = reference(op, a, b);
+  if (!SameResult(got, expected)) {
+    out.Note(std::string(OpName(op)) + " " + Hex(a) + " " + Hex(b) + ": soft " + Hex(got) + " " +
+             reference_name + " " + Hex(expected));
+  }
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 #define EQUIPOT_HAVE_X87_REFERENCE (LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384)
 #else
@@ -259,12 +272,7 @@ inline X87Bits HardwareApply(Op op, const X87Bits& a, const X87Bits& b) {
 // the x87 on one pair.
 template <typename Apply>
 void CompareWithX87(Op op, const X87Bits& a, const X87Bits& b, Apply apply, Mismatches& out) {
-  const X87Bits soft = apply(op, a, b);
-  const X87Bits hard = HardwareApply(op, a, b);
-  if (!SameResult(soft, hard)) {
-    out.Note(std::string(OpName(op)) + " " + Hex(a) + " " + Hex(b) + ": soft " + Hex(soft) +
-             " x87 " + Hex(hard));
-  }
+  CompareOperation(op, a, b, apply, HardwareApply, "x87", out);
 }
 
 // Compares the three comparisons (less, greater, equal: X87Bits, X87Bits -> bool).
