@@ -74,7 +74,13 @@ if(EQUIPOT_BUILD_TESTS)
            COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/install_test.sh ${CMAKE_COMMAND}
                    ${CMAKE_BINARY_DIR} $<TARGET_FILE:equipot> ${EQUIPOT_RESOURCE_BUILD_DIR}
                    ${PROJECT_VERSION} ${EQUIPOT_ICON_SIZES})
-  set_tests_properties(Packaging.InstalledLayoutRuns PROPERTIES TIMEOUT 300)
+  if(EQUIPOT_WINDOW)
+    set(window_built 1)
+  else()
+    set(window_built 0)
+  endif()
+  set_tests_properties(Packaging.InstalledLayoutRuns PROPERTIES TIMEOUT 300
+                       ENVIRONMENT EQUIPOT_WINDOW_BUILT=${window_built})
 endif()
 
 # The Debian package, installed under /usr (the generator's default prefix).

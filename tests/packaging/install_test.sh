@@ -114,21 +114,26 @@ fi
 
 # The window module is found beside the installed executable: without a
 # display the run gets as far as the window system; with the module moved
-# away it names the module it could not load.
-module=$(find "$installed/lib" -path '*/equipot/equipot-window.so' 2>/dev/null | head -n 1)
-[ -n "$module" ] || fail "no lib/.../equipot/equipot-window.so"
-status=0
-env -u DISPLAY -u WAYLAND_DISPLAY "$installed/bin/equipot" >"$work/run.log" 2>&1 || status=$?
-[ $status -eq 1 ] || fail "without a display the installed equipot exited $status, not 1"
-if grep -qF equipot-window.so "$work/run.log"; then
-  fail "the installed equipot did not load its window module: $(cat "$work/run.log")"
+# away it names the module it could not load. (A build without the window,
+# EQUIPOT_WINDOW_BUILT=0, installs none.)
+if [ "${EQUIPOT_WINDOW_BUILT:-1}" = 1 ]; then
+  module=$(find "$installed/lib" -path '*/equipot/equipot-window.so' 2>/dev/null | head -n 1)
+  [ -n "$module" ] || fail "no lib/.../equipot/equipot-window.so"
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY "$installed/bin/equipot" >"$work/run.log" 2>&1 || status=$?
+  [ $status -eq 1 ] || fail "without a display the installed equipot exited $status, not 1"
+  if grep -qF equipot-window.so "$work/run.log"; then
+    fail "the installed equipot did not load its window module: $(cat "$work/run.log")"
+  fi
+  mv "$module" "$module.away"
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY "$installed/bin/equipot" >"$work/run.log" 2>&1 || status=$?
+  [ $status -eq 1 ] || fail "without its window module the installed equipot exited $status, not 1"
+  grep -q "graphics did not start: no display could be opened: .*equipot-window.so" "$work/run.log" ||
+    fail "without its window module: $(cat "$work/run.log")"
+  mv "$module.away" "$module"
+else
+  [ -z "$(find "$installed" -name equipot-window.so)" ] || fail "a build without the window installs its module"
 fi
-mv "$module" "$module.away"
-status=0
-env -u DISPLAY -u WAYLAND_DISPLAY "$installed/bin/equipot" >"$work/run.log" 2>&1 || status=$?
-[ $status -eq 1 ] || fail "without its window module the installed equipot exited $status, not 1"
-grep -q "graphics did not start: no display could be opened: .*equipot-window.so" "$work/run.log" ||
-  fail "without its window module: $(cat "$work/run.log")"
-mv "$module.away" "$module"
 
 echo "installed layout under $prefix runs (build tree hidden: $hide_build_tree)"
