@@ -19,14 +19,19 @@ bool EncodeIndexed(png_structp png, png_infop info, std::string* out,
                    const gfx::Framebuffer& screen) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
   png_set_write_fn(png, out, AppendBytes, NoFlush);
-  png_set_IHDR(png, info, gfx::kScreenWidth, gfx::kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
+  // Sixteen colours fit four bits a pixel, which halves what is compressed; a
+  // flat screen compresses well without filters and at a fast level.
+  png_set_IHDR(png, info, gfx::kScreenWidth, gfx::kScreenHeight, 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 2);
   png_color palette[16];
   for (int i = 0; i < 16; ++i) {
     palette[i] = {gfx::kVgaPalette[i].r, gfx::kVgaPalette[i].g, gfx::kVgaPalette[i].b};
   }
   png_set_PLTE(png, info, palette, 16);
   png_write_info(png, info);
+  png_set_packing(png);  // the rows stay one byte a pixel
   for (int y = 0; y < gfx::kScreenHeight; ++y) {
     png_write_row(png, &screen.pixels[static_cast<size_t>(y) * gfx::kScreenWidth]);
   }
