@@ -70,8 +70,9 @@ ChargeTerms CurrentChargeTerms() {
     const Extended q = ExtFromInt(m.ChargeTable.value[slot]);
     terms.x[k] = m.ChargeTable.x[slot];
     terms.y[k] = m.ChargeTable.y[slot];
-    terms.coulomb_q[k] = ExtMul(coulomb, q);
-    terms.slope_q[k] = ExtMul(slope_scale, q);
+    // Both below 2^22 in magnitude: the stores are exact.
+    terms.coulomb_q[k] = ToReal6(ExtMul(coulomb, q));
+    terms.slope_q[k] = ToReal6(ExtMul(slope_scale, q));
   }
   return terms;
 }
@@ -87,8 +88,9 @@ void ScanSamples(const ChargeTerms& charges, int16_t px, const int16_t* py, int 
     for (int k = 0; k < count; ++k) {
       const Extended r = Distance(dx, Offset16(py[k], charges.y[c]));
       if (!ExtGreater(r, cutoff)) continue;
-      sums[k].scan_potential = AddPotentialTerm(sums[k].scan_potential, charges.coulomb_q[c], r);
-      sums[k].slope_sum = AddSlopeTerm(sums[k].slope_sum, charges.slope_q[c], r);
+      sums[k].scan_potential =
+          AddPotentialTerm(sums[k].scan_potential, FromReal6(charges.coulomb_q[c]), r);
+      sums[k].slope_sum = AddSlopeTerm(sums[k].slope_sum, FromReal6(charges.slope_q[c]), r);
     }
   }
 }
@@ -102,7 +104,7 @@ void TracePotentials(const ChargeTerms& charges, const int16_t* px, const int16_
     for (int k = 0; k < count; ++k) {
       const Extended r = Distance(Offset16(px[k], charges.x[c]), Offset16(py[k], charges.y[c]));
       if (!ExtGreater(r, cutoff)) continue;
-      potentials[k] = AddPotentialTerm(potentials[k], charges.coulomb_q[c], r);
+      potentials[k] = AddPotentialTerm(potentials[k], FromReal6(charges.coulomb_q[c]), r);
     }
   }
 }

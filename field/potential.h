@@ -34,7 +34,8 @@ Real6 ChargeDistance(int16_t dx, int16_t dy);
 struct ChargeTerms {
   int count = 0;
   std::array<int16_t, kSlotCount> x{}, y{};
-  std::array<Extended, kSlotCount> coulomb_q{}, slope_q{};
+  // Held as six-byte reals, which they are exactly: cheap to load.
+  std::array<Real6, kSlotCount> coulomb_q{}, slope_q{};
 };
 // Slots 1 .. NextSlot - 1 of ChargeTable.
 ChargeTerms CurrentChargeTerms();
