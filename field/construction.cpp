@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "field/build_observer.h"
+#include "field/operation_count.h"
 #include "field/potential.h"
 #include "field/real6.h"
 
@@ -138,6 +139,7 @@ int ChooseStep(const Tracer& t) {
   // On equal scores the earlier stays.
   for (std::size_t i = 0; i < static_cast<std::size_t>(weighed); ++i) {
     const Extended s = TraceScore(t.target, potentials[i]);
+    Count(&OperationCounts::comparisons);
     // The unrounded score against the stored best.
     if (ExtLess(s, FromReal6(best_score))) {
       best_score = ToReal6(s);
@@ -208,6 +210,7 @@ bool NearStoredPoint(int x, int y) { return State().drawn_index.AnyNear(x, y); }
 // strictly. Returns the gap for the trace.
 bool IsSeed(Real6 target, const ScanSums& sums, Real6& gap) {
   gap = SeedGap(target, sums.scan_potential);
+  Count(&OperationCounts::comparisons);
   return ExtGreater(ExtAbs(FromReal6(sums.slope_sum)), FromReal6(gap));
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "field/field_state.h"
+#include "field/operation_count.h"
 
 namespace field {
 
@@ -10,10 +11,13 @@ const Real6 CoulombFactor = IntToReal6(100);
 const Extended SlopeFactor = Compose({ExtKind::kFinite, false, -1, 0xF333333333333333});
 
 Real6 ChargeDistance(int16_t dx, int16_t dy) {
-  const Extended x = FromReal6(IntToReal6(dx));
-  const Extended y = FromReal6(IntToReal6(dy));
-  // Squares and sum are exact for any 16-bit offsets; the root rounds, then the store.
-  return ToReal6(ExtSqrt(ExtAdd(ExtMul(x, x), ExtMul(y, y))));
+  // The squares and their sum are exact in the working precision for any
+  // 16-bit offsets, so they are taken in integers; the root rounds, then the store.
+  Count(&OperationCounts::multiplications, 2);
+  Count(&OperationCounts::additions);
+  Count(&OperationCounts::square_roots);
+  const int64_t x = dx, y = dy;
+  return ToReal6(ExtSqrt(ExtFromInt(x * x + y * y)));
 }
 
 namespace {
@@ -43,6 +47,8 @@ int Offset16(int pixel, int charge) { return static_cast<int16_t>(pixel - charge
 
 // P := ToReal6(P + CoulombFactor x Q / r), CoulombFactor x Q taken beforehand.
 Real6 AddPotentialTerm(Real6 p, Extended coulomb_q, Extended r) {
+  Count(&OperationCounts::divisions);
+  Count(&OperationCounts::additions);
   const Extended b = ExtDiv(coulomb_q, r);
   const Extended c = ExtAdd(FromReal6(p), b);
   return ToReal6(c);
@@ -50,6 +56,9 @@ Real6 AddPotentialTerm(Real6 p, Extended coulomb_q, Extended r) {
 
 // S := ToReal6(S + 95 x Q / (r x r)), 95 x Q taken beforehand.
 Real6 AddSlopeTerm(Real6 s, Extended slope_q, Extended r) {
+  Count(&OperationCounts::multiplications);
+  Count(&OperationCounts::divisions);
+  Count(&OperationCounts::additions);
   const Extended c = ExtMul(r, r);
   const Extended d = ExtDiv(slope_q, c);
   const Extended e = ExtAdd(FromReal6(s), d);
@@ -58,12 +67,19 @@ Real6 AddSlopeTerm(Real6 s, Extended slope_q, Extended r) {
 
 }  // namespace
 
+void ForgetDistances() {
+  for (auto& column : g_distances) {
+    for (Real6& r : column) r = Real6();
+  }
+}
+
 ChargeTerms CurrentChargeTerms() {
   const FieldState& m = State();
   const Extended coulomb = FromReal6(CoulombFactor);
   const Extended slope_scale = ExtMul(coulomb, SlopeFactor);  // exactly 95
   ChargeTerms terms;
   terms.count = m.NextSlot - 1;
+  Count(&OperationCounts::multiplications, 1 + 2 * static_cast<uint64_t>(terms.count));
   for (int i = 0; i < terms.count; ++i) {
     const auto slot = static_cast<std::size_t>(i + 1);
     const auto k = static_cast<std::size_t>(i);
@@ -87,6 +103,7 @@ void ScanSamples(const ChargeTerms& charges, int16_t px, const int16_t* py, int 
     const int dx = Offset16(px, charges.x[c]);
     for (int k = 0; k < count; ++k) {
       const Extended r = Distance(dx, Offset16(py[k], charges.y[c]));
+      Count(&OperationCounts::comparisons);
       if (!ExtGreater(r, cutoff)) continue;
       sums[k].scan_potential =
           AddPotentialTerm(sums[k].scan_potential, FromReal6(charges.coulomb_q[c]), r);
@@ -128,12 +145,14 @@ Real6 TracePotential(int16_t px, int16_t py) {
 }
 
 Real6 SeedGap(Real6 target, Real6 potential) {
+  Count(&OperationCounts::additions);
   const Extended a = ExtSub(FromReal6(target), FromReal6(potential));
   const Extended b = ExtAbs(a);
   return ToReal6(b);
 }
 
 Extended TraceScore(Real6 target, Real6 potential) {
+  Count(&OperationCounts::additions);
   const Extended a = ExtAbs(FromReal6(target));
   const Extended b = ExtAbs(FromReal6(potential));
   const Extended c = ExtSub(a, b);
@@ -141,6 +160,8 @@ Extended TraceScore(Real6 target, Real6 potential) {
 }
 
 Real6 InitialBestScore(Real6 gap) {
+  Count(&OperationCounts::multiplications);
+  Count(&OperationCounts::additions);
   const Extended scale = ExtFromSingle(InitialBestScale);
   const Extended a = ExtMul(FromReal6(gap), scale);
   const Extended b = ExtAdd(a, scale);

@@ -27,6 +27,10 @@ struct ScanSums {
 // r = ToReal6(sqrt(dx^2 + dy^2)) for the integer offsets of a pixel from a charge.
 Real6 ChargeDistance(int16_t dx, int16_t dy);
 
+// Forgets every distance worked out so far, as at program start (for
+// benchmarks that time a cold build).
+void ForgetDistances();
+
 // The charges as the sums take them, in slot order, with the factors of each
 // term that depend on the charge alone: CoulombFactor x Q and
 // CoulombFactor x SlopeFactor x Q (= 95 Q), both exact. A build takes them

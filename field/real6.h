@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "field/operation_count.h"
 #include "field/working_precision.h"
 
 namespace field {
@@ -123,6 +124,7 @@ class FloatingPointOverflow : public std::runtime_error {
 Real6 ToReal6ByParts(Extended x);
 Real6 ToReal6BySplitting(Extended x);
 inline Real6 ToReal6(Extended x) {
+  Count(&OperationCounts::roundings);
   if constexpr (kSoftWorkingPrecision) {
     return ToReal6ByParts(x);  // a software value is held as its parts
   } else {

@@ -1,0 +1,32 @@
+#pragma once
+// How many working-precision operations and six-byte roundings the sums and
+// the build make, counted in a library built for the benchmarks
+// (EQUIPOT_COUNT_OPERATIONS); in every other build the counting is nothing.
+
+#include <cstdint>
+
+#ifndef EQUIPOT_COUNT_OPERATIONS
+#define EQUIPOT_COUNT_OPERATIONS 0
+#endif
+
+namespace field {
+
+struct OperationCounts {
+  uint64_t additions = 0;  // additions and subtractions
+  uint64_t multiplications = 0;
+  uint64_t divisions = 0;
+  uint64_t square_roots = 0;
+  uint64_t comparisons = 0;
+  uint64_t roundings = 0;  // ToReal6
+};
+
+constexpr bool kCountOperations = EQUIPOT_COUNT_OPERATIONS != 0;
+
+// The counts so far; a benchmark resets them with `= {}`.
+OperationCounts& CountedOperations();
+
+inline void Count(uint64_t OperationCounts::*kind, uint64_t n = 1) {
+  if constexpr (kCountOperations) CountedOperations().*kind += n;
+}
+
+}  // namespace field
