@@ -28,6 +28,8 @@ struct FieldState {
 
   // The current build's stored points by pixel, for the scan's near test.
   DrawnPointIndex drawn_index;
+
+  bool operator==(const FieldState&) const = default;
 };
 
 FieldState& State();

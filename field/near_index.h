@@ -19,6 +19,7 @@ class DrawnPointIndex {
   void Add(int16_t x, int16_t y);
   // Whether some point added since Clear has |px - x| <= 9 and |py - y| <= 9.
   bool AnyNear(int x, int y) const;
+  bool operator==(const DrawnPointIndex&) const = default;
 
  private:
   // One bit per pixel of the screen and a margin around it, set wherever a
@@ -28,6 +29,7 @@ class DrawnPointIndex {
   static constexpr int kWordsPerRow = (kWidth + 63) / 64;
   struct Point {
     int16_t x, y;
+    bool operator==(const Point&) const = default;
   };
 
   std::array<std::array<uint64_t, kWordsPerRow>, kHeight> near_{};

@@ -59,6 +59,7 @@ struct TextStyle {
   int font = kDefaultFont;
   int direction = kHorizontal;
   int size = 1;
+  bool operator==(const TextStyle&) const = default;
 };
 
 // The one graphics state of the run.
@@ -78,6 +79,7 @@ struct GraphicsState {
   int user_font_number = 0;
   bool user_font_tried = false;
   bool user_font_loaded = false;
+  bool operator==(const GraphicsState&) const = default;
 };
 
 // The host behind the framebuffer (window or headless). InitGraph opens it;

@@ -10,6 +10,7 @@ namespace pointer {
 // interrupt and writes all ten back.
 struct Registers {
   uint16_t ax = 0, bx = 0, cx = 0, dx = 0, bp = 0, si = 0, di = 0, ds = 0, es = 0, flags = 0;
+  bool operator==(const Registers&) const = default;
 };
 
 // The driver functions, by the number that goes in AX.

@@ -19,12 +19,14 @@ void MouseHideCursor();
 struct MouseServicesState {
   Registers regs;
   bool cursor_shown = false;
+  bool operator==(const MouseServicesState&) const = default;
 };
 
 // Both sets' state; one assignment puts it back to program start.
 struct PointerState {
   MouseServicesState set_a;
   Registers set_b;  // set B's register block
+  bool operator==(const PointerState&) const = default;
 };
 PointerState& State();
 inline void ResetPointerServices() { State() = PointerState{}; }

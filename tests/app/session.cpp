@@ -35,7 +35,11 @@ class TestMouse : public host::MouseDriver {
       if (script_.empty()) throw ScriptUsedUp{};
       const Action a = script_.front();
       script_.pop_front();
-      if (a.snapshot) out_.snapshots.push_back(std::make_unique<gfx::Framebuffer>(gfx::Screen()));
+      if (a.snapshot) {
+        out_.snapshots.push_back(std::make_unique<gfx::Framebuffer>(gfx::Screen()));
+        out_.states.push_back(std::make_unique<ProgramState>(
+            ProgramState{field::State(), app::State(), pointer::State(), gfx::State()}));
+      }
       MouseDriver::MoveTo(a.x, a.y);
       for (int b = 0; b < host::kButtonCount; ++b) {
         if (a.buttons & (1 << b)) Press(static_cast<host::Button>(b));

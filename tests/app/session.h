@@ -9,8 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app_state.h"
+#include "field/field_state.h"
 #include "gfx/graphics.h"
 #include "host/mouse_driver.h"
+#include "pointer/mouse_services.h"
 
 namespace apptest {
 
@@ -23,7 +26,7 @@ struct Action {
   int16_t x, y;
   uint8_t buttons = 0;  // bit set; 0 only moves the pointer
   int16_t release_x = 0, release_y = 0;
-  bool snapshot = false;  // keep the screen as it stands at this poll
+  bool snapshot = false;  // keep the screen and the state as they stand at this poll
 };
 
 inline Action Click(int x, int y, uint8_t buttons = kLeft) {
@@ -42,6 +45,16 @@ struct DriverCall {
   int function;
   uint16_t bx, cx, dx;  // as they went in
   int visibility;       // the driver's counter after the call
+  bool operator==(const DriverCall&) const = default;
+};
+
+// Every subsystem's state struct at one moment.
+struct ProgramState {
+  field::FieldState field;
+  app::AppState app;
+  pointer::PointerState pointer;
+  gfx::GraphicsState graphics;
+  bool operator==(const ProgramState&) const = default;
 };
 
 enum class End {
@@ -54,7 +67,8 @@ struct Session {
   int exit_code = -1;
   std::vector<DriverCall> calls;
   std::vector<std::unique_ptr<gfx::Framebuffer>> snapshots;
-  host::DriverState driver;  // as the session left it
+  std::vector<std::unique_ptr<ProgramState>> states;  // at the same polls
+  host::DriverState driver;                           // as the session left it
   std::vector<int> functions() const;
 };
 

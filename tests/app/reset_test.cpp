@@ -1,0 +1,99 @@
+// Sessions in one process: after a session that changed everything, the
+// program state reset puts every subsystem back where a fresh process
+// starts, so the next session runs exactly as the first did.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/program.h"
+#include "field/field_state.h"
+#include "gfx/graphics.h"
+#include "pointer/mouse_services.h"
+#include "tests/app/flows.h"
+#include "tests/app/session.h"
+
+namespace {
+
+using namespace apptest;
+
+const Action kOk = Click(kKeypadOkX, kKeypadOkY);
+const Action kKeypadClear = Click(370, 150);
+const Action kKeypadMinus = Click(232, 262);
+const Action kKeypadFive = Click(261, 214), kKeypadSeven = Click(232, 238);
+const Action kTaskDown = Click(532, 250);
+
+// The start-up screen and state, then a demonstration build.
+const std::vector<Action> kStartAndDemonstration{Snap(MoveTo(320, 240)), Click(kDemoX, kToolbarY),
+                                                 kOk, Snap(MoveTo(300, 250))};
+
+// Charges typed in on the keypad, one deleted, a build at another target,
+// and the session left in the task dialog, paged past its last page.
+const std::vector<Action> kChangeEverything{
+    Click(100, 100),
+    kKeypadClear,
+    kKeypadFive,
+    kKeypadSeven,
+    kKeypadMinus,
+    kOk,
+    Click(200, 300),
+    kOk,
+    Click(200, 300, kRight),
+    Click(400, 250),
+    kKeypadClear,
+    kKeypadSeven,
+    kOk,
+    Click(kBuildX, kToolbarY),
+    kKeypadClear,
+    kKeypadFive,
+    kKeypadSeven,
+    kOk,
+    Click(kTaskX, kToolbarY),
+    kTaskDown,
+    kTaskDown,
+    MoveTo(450, 350),
+};
+
+TEST(Sessions, ASecondSessionStartsExactlyAsTheFirst) {
+  const Session first = RunSession(kStartAndDemonstration);
+  ASSERT_EQ(first.states.size(), 2u);
+  const ProgramState& start = *first.states[0];
+
+  RunSession(kChangeEverything);
+  const auto changed_state = std::make_unique<ProgramState>(
+      ProgramState{field::State(), app::State(), pointer::State(), gfx::State()});
+  const ProgramState& changed = *changed_state;
+  // Every subsystem's state is away from the start.
+  EXPECT_FALSE(changed.field == start.field);
+  EXPECT_FALSE(changed.app == start.app);
+  EXPECT_FALSE(changed.pointer == start.pointer);
+  EXPECT_FALSE(changed.graphics == start.graphics);
+  EXPECT_EQ(field::State().NextSlot, 3);
+  EXPECT_EQ(field::State().TargetPotential, 57);
+  EXPECT_GT(field::State().NextDrawn, 1);
+  EXPECT_EQ(app::State().PageCounter, 3);
+
+  app::ResetProgramState();
+  EXPECT_TRUE(field::State() == field::FieldState{});
+  EXPECT_TRUE(app::State() == app::AppState{});
+  EXPECT_TRUE(pointer::State() == pointer::PointerState{});
+  EXPECT_TRUE(gfx::State() == gfx::GraphicsState{});
+
+  const Session second = RunSession(kStartAndDemonstration);
+  ASSERT_EQ(second.states.size(), 2u);
+  // The same driver calls with the same registers, the same screens and the
+  // same state at the start and after the build.
+  EXPECT_TRUE(second.calls == first.calls);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "start" : "after the demonstration");
+    const auto diff = FirstDifference(*second.snapshots[i], *first.snapshots[i], 0, 0,
+                                      gfx::kScreenWidth - 1, gfx::kScreenHeight - 1);
+    EXPECT_FALSE(diff) << *diff;
+    EXPECT_TRUE(second.states[i]->field == first.states[i]->field);
+    EXPECT_TRUE(second.states[i]->app == first.states[i]->app);
+    EXPECT_TRUE(second.states[i]->pointer == first.states[i]->pointer);
+    EXPECT_TRUE(second.states[i]->graphics == first.states[i]->graphics);
+  }
+}
+
+}  // namespace
