@@ -16,6 +16,8 @@ using namespace apptest;
 
 enum class Variant { kCharge, kPotential };
 
+constexpr int kKeypadWindowBottom = 270;
+
 // Centres of the keys and areas.
 const Action kClr = Click(370, 150);
 const Action kOk = Click(kKeypadOkX, kKeypadOkY);
@@ -95,6 +97,74 @@ const EntryCase kEntryCases[] = {
 INSTANTIATE_TEST_SUITE_P(Clicks, KeypadEntry, testing::ValuesIn(kEntryCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// The areas where the keys and the clear box react, each probed on its
+// four edges and one pixel inside them. A probe shows whether it reacted by
+// the value the dialog then returns.
+struct KeyArea {
+  const char* name;
+  int x1, y1, x2, y2;            // tested strictly
+  std::vector<Action> before;    // after the dialog opens
+  std::vector<Action> after;     // after the probe
+  int16_t reacted, not_reacted;  // the value returned
+};
+
+const KeyArea kKeyAreas[] = {
+    {"One", 220, 180, 245, 200, {kClr}, {}, 1, 0},
+    {"Two", 249, 180, 274, 200, {kClr}, {}, 2, 0},
+    {"Three", 274, 180, 302, 200, {kClr}, {}, 3, 0},
+    {"Four", 220, 204, 245, 224, {kClr}, {}, 4, 0},
+    {"Five", 249, 204, 274, 224, {kClr}, {}, 5, 0},
+    {"Six", 277, 204, 302, 224, {kClr}, {}, 6, 0},
+    {"Seven", 220, 228, 245, 248, {kClr}, {}, 7, 0},
+    {"Eight", 249, 228, 274, 248, {kClr}, {}, 8, 0},
+    {"Nine", 277, 228, 302, 248, {kClr}, {}, 9, 0},
+    {"Minus", 220, 252, 245, 272, {}, {}, -30, 30},
+    {"Zero", 249, 252, 274, 272, {kClr, Digit(1)}, {}, 10, 1},
+    {"Plus", 277, 252, 302, 272, {kMinus}, {}, 30, -30},
+    {"Clear", 320, 140, 420, 160, {}, {Digit(4)}, 4, 30},
+};
+
+struct EdgeProbe {
+  std::string name;
+  const KeyArea* area;
+  int x, y;
+  bool reacts;
+};
+
+std::vector<EdgeProbe> EdgeProbes() {
+  std::vector<EdgeProbe> probes;
+  for (const KeyArea& a : kKeyAreas) {
+    const int xm = (a.x1 + a.x2) / 2, ym = (a.y1 + a.y2) / 2;
+    const std::string n = a.name;
+    probes.push_back({n + "LeftEdge", &a, a.x1, ym, false});
+    probes.push_back({n + "LeftInside", &a, a.x1 + 1, ym, true});
+    probes.push_back({n + "RightInside", &a, a.x2 - 1, ym, true});
+    probes.push_back({n + "RightEdge", &a, a.x2, ym, false});
+    probes.push_back({n + "TopEdge", &a, xm, a.y1, false});
+    probes.push_back({n + "TopInside", &a, xm, a.y1 + 1, true});
+    // The lowest keys' bottom rows lie below the pointer window.
+    if (a.y2 <= kKeypadWindowBottom) {
+      probes.push_back({n + "BottomInside", &a, xm, a.y2 - 1, true});
+      probes.push_back({n + "BottomEdge", &a, xm, a.y2, false});
+    }
+  }
+  return probes;
+}
+
+class KeypadEdge : public testing::TestWithParam<EdgeProbe> {};
+
+TEST_P(KeypadEdge, ReactsStrictlyInside) {
+  const EdgeProbe& p = GetParam();
+  std::vector<Action> clicks = p.area->before;
+  clicks.push_back(Click(p.x, p.y));
+  clicks.insert(clicks.end(), p.area->after.begin(), p.area->after.end());
+  EXPECT_EQ(Enter(Variant::kCharge, clicks), p.reacts ? p.area->reacted : p.area->not_reacted)
+      << p.x << "," << p.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, KeypadEdge, testing::ValuesIn(EdgeProbes()),
+                         [](const auto& param_info) { return param_info.param.name; });
+
 struct OkCase {
   int x, y;
 };
@@ -111,6 +181,16 @@ TEST_P(KeypadOk, ClickEndsTheDialog) {
 INSTANTIATE_TEST_SUITE_P(Area, KeypadOk,
                          testing::Values(OkCase{370, 245}, OkCase{370, 241}, OkCase{370, 250},
                                          OkCase{370, 259}, OkCase{321, 245}, OkCase{419, 259}));
+INSTANTIATE_TEST_SUITE_P(Edges, KeypadOk, testing::Values(OkCase{419, 245}, OkCase{321, 259}));
+
+// Clicks just outside the OK area leave the dialog open.
+TEST(Keypad, OkAreaEdgesDoNotEnd) {
+  for (const Action& outside :
+       {Click(420, 245), Click(370, 260), Click(320, 259), Click(419, 240)}) {
+    EXPECT_EQ(Enter(Variant::kCharge, {outside, kClr, Digit(6)}), 6)
+        << outside.x << "," << outside.y;
+  }
+}
 
 TEST(Keypad, PointerStartsOnOkAndStaysInThePanel) {
   // The far corner of the lowest keys' areas lies outside the window.
@@ -120,6 +200,12 @@ TEST(Keypad, PointerStartsOnOkAndStaysInThePanel) {
   const Session start = RunSession({Click(300, 300)});  // ends at the dialog's first poll
   EXPECT_EQ(start.driver.x, 366);
   EXPECT_EQ(start.driver.y, 256);
+}
+
+TEST(Keypad, PointerReachesTheWindowsTopRightCorner) {
+  const Session s = RunSession({Click(300, 300), Snap(MoveTo(639, 0))});
+  EXPECT_EQ(s.driver.x, 430);
+  EXPECT_EQ(s.driver.y, 130);
 }
 
 // The panel from its layout table, drawn with the graphics operations on a

@@ -69,6 +69,41 @@ const DispatchCase kDispatchCases[] = {
 INSTANTIATE_TEST_SUITE_P(Areas, Dispatch, testing::ValuesIn(kDispatchCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// Each button's area one pixel inside and on each edge that the pointer
+// can reach (rows 1..29; the exit button's left and the demonstration
+// button's right edge lie outside the pointer window).
+const DispatchCase kEdgeCases[] = {
+    {"TaskFromColumn379", Click(379, 15), kTaskOpens},
+    {"TaskColumn378", Click(378, 15), kNothing},
+    {"TaskTopRow", Click(kTaskX, 1), kTaskOpens},
+    {"TaskRow29", Click(kTaskX, 29), kTaskOpens},
+    {"TaskBottomRow", Click(kTaskX, 30), kNothing},
+    {"BuildFromColumn229", Click(229, 15), kPotentialDialogOpens},
+    {"BuildColumn228", Click(228, 15), kNothing},
+    {"BuildColumn359", Click(359, 15), kNothing},
+    {"BuildRow29", Click(kBuildX, 29), kPotentialDialogOpens},
+    {"ClearColumn208", Click(208, 15), kCleared},
+    {"ClearTopRow", Click(kClearX, 1), kCleared},
+    {"ClearRow29", Click(kClearX, 29), kCleared},
+    {"ClearBottomRow", Click(kClearX, 30), kNothing},
+    {"DemoTopRow", Click(kDemoX, 1), kPotentialDialogOpens, 11},
+    {"DemoRow29", Click(kDemoX, 29), kPotentialDialogOpens, 11},
+    {"DemoBottomRow", Click(kDemoX, 30), kNothing},
+    {"DemoRightmostReachable", Click(614, 15), kPotentialDialogOpens, 11},
+    {"ExitBottomRow", Click(kExitX, 30), kNothing},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edges, Dispatch, testing::ValuesIn(kEdgeCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(MainLoop, ExitReactsOnItsWholeReachableArea) {
+  for (const Action& click : {Click(71, 15), Click(26, 15), Click(kExitX, 1), Click(kExitX, 29)}) {
+    const Session s = RunSession({click});
+    EXPECT_EQ(s.outcome, Outcome::kShutdown) << click.x << "," << click.y;
+    EXPECT_EQ(s.functions(), kSetUp + kClickCycle);
+  }
+}
+
 TEST(MainLoop, SetUpConfinesAndShowsThePointer) {
   const Session s = RunSession({});
   EXPECT_EQ(s.functions(), kSetUp + kGetPos + kPoll);
