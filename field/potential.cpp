@@ -23,12 +23,16 @@ Real6 ChargeDistance(int16_t dx, int16_t dy) {
 namespace {
 
 // r depends on |dx| and |dy| alone (the squares are exact), so each distance
-// between two screen pixels is worked out the first time it is asked for and
-// looked up after that. Zero marks an entry not yet known: every offset but
-// (0, 0) lies at a positive distance. Static and all zero, the table costs
-// nothing before its entries are used. Kept by |dx|, then |dy|: the scan
-// goes down a column, so its distances from one charge lie side by side.
-constexpr int kDistanceColumns = 641, kDistanceRows = 481;
+// a build meets is worked out the first time it is asked for and looked up
+// after that. Zero marks an entry not yet known: every offset but (0, 0) lies
+// at a positive distance. Static and all zero, the table costs nothing before
+// its entries are used, and only the pages a build touches are ever made.
+// Kept by |dx|, then |dy|: the scan goes down a column, so its distances from
+// one charge lie side by side. It spans the offsets between the pixels a
+// build weighs (x 19..621, y 39..401: one beyond the field's edges) and the
+// charges the workbench places (x 26..614, y 46..394); other offsets are
+// worked out each time.
+constexpr int kDistanceColumns = 621 - 26 + 1, kDistanceRows = 401 - 46 + 1;
 Real6 g_distances[kDistanceColumns][kDistanceRows];
 
 Extended Distance(int dx, int dy) {
