@@ -35,15 +35,16 @@ namespace {
 constexpr int kDistanceColumns = 621 - 26 + 1, kDistanceRows = 401 - 46 + 1;
 Real6 g_distances[kDistanceColumns][kDistanceRows];
 
-Extended Distance(int dx, int dy) {
+Real6 Distance(int dx, int dy) {
   const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
   if (ax >= kDistanceColumns || ay >= kDistanceRows) {
-    return FromReal6(ChargeDistance(static_cast<int16_t>(dx), static_cast<int16_t>(dy)));
+    return ChargeDistance(static_cast<int16_t>(dx), static_cast<int16_t>(dy));
   }
   Real6& known = g_distances[ax][ay];
-  if (!ExtEqual(FromReal6(known), ExtFromInt(0))) return FromReal6(known);
-  known = ChargeDistance(static_cast<int16_t>(ax), static_cast<int16_t>(ay));
-  return FromReal6(known);
+  if (ExtEqual(FromReal6(known), ExtFromInt(0))) {
+    known = ChargeDistance(static_cast<int16_t>(ax), static_cast<int16_t>(ay));
+  }
+  return known;
 }
 
 // The offset of a pixel from a charge, in 16-bit arithmetic as the sums take it.
@@ -101,17 +102,20 @@ void ScanSamples(const ChargeTerms& charges, int16_t px, const int16_t* py, int 
                  ScanSums* sums) {
   const Extended cutoff = ExtFromSingle(ScanCutoff);
   for (int k = 0; k < count; ++k) sums[k] = ScanSums{};
-  // Charge by charge, each point's sums in slot order; the points side by side.
+  // Charge by charge, each point's sums in slot order; the points side by
+  // side. The distances first, so that working out a new one holds up no sum.
+  std::array<Real6, kScanBatch> r;
   for (int i = 0; i < charges.count; ++i) {
     const auto c = static_cast<std::size_t>(i);
     const int dx = Offset16(px, charges.x[c]);
+    for (int k = 0; k < count; ++k) r[k] = Distance(dx, Offset16(py[k], charges.y[c]));
     for (int k = 0; k < count; ++k) {
-      const Extended r = Distance(dx, Offset16(py[k], charges.y[c]));
+      const Extended rk = FromReal6(r[k]);
       Count(&OperationCounts::comparisons);
-      if (!ExtGreater(r, cutoff)) continue;
+      if (!ExtGreater(rk, cutoff)) continue;
       sums[k].scan_potential =
-          AddPotentialTerm(sums[k].scan_potential, FromReal6(charges.coulomb_q[c]), r);
-      sums[k].slope_sum = AddSlopeTerm(sums[k].slope_sum, FromReal6(charges.slope_q[c]), r);
+          AddPotentialTerm(sums[k].scan_potential, FromReal6(charges.coulomb_q[c]), rk);
+      sums[k].slope_sum = AddSlopeTerm(sums[k].slope_sum, FromReal6(charges.slope_q[c]), rk);
     }
   }
 }
@@ -120,12 +124,17 @@ void TracePotentials(const ChargeTerms& charges, const int16_t* px, const int16_
                      Real6* potentials) {
   const Extended cutoff = ExtFromSingle(TraceCutoff);
   for (int k = 0; k < count; ++k) potentials[k] = Real6();
+  std::array<Real6, 9> r;
   for (int i = 0; i < charges.count; ++i) {
     const auto c = static_cast<std::size_t>(i);
     for (int k = 0; k < count; ++k) {
-      const Extended r = Distance(Offset16(px[k], charges.x[c]), Offset16(py[k], charges.y[c]));
-      if (!ExtGreater(r, cutoff)) continue;
-      potentials[k] = AddPotentialTerm(potentials[k], FromReal6(charges.coulomb_q[c]), r);
+      r[k] = Distance(Offset16(px[k], charges.x[c]), Offset16(py[k], charges.y[c]));
+    }
+    for (int k = 0; k < count; ++k) {
+      const Extended rk = FromReal6(r[k]);
+      Count(&OperationCounts::comparisons);
+      if (!ExtGreater(rk, cutoff)) continue;
+      potentials[k] = AddPotentialTerm(potentials[k], FromReal6(charges.coulomb_q[c]), rk);
     }
   }
 }
