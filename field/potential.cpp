@@ -43,6 +43,8 @@ Real6 Distance(int dx, int dy) {
   Real6& known = g_distances[ax][ay];
   if (ExtEqual(FromReal6(known), ExtFromInt(0))) {
     known = ChargeDistance(static_cast<int16_t>(ax), static_cast<int16_t>(ay));
+    // The same distance, |dx| and |dy| swapped, is often asked for too.
+    if (ay < kDistanceColumns && ax < kDistanceRows) g_distances[ay][ax] = known;
   }
   return known;
 }
