@@ -21,7 +21,7 @@ int CountLeadingZeros128(uint128 x) {
 uint128 ShiftRightJam128(uint128 x, int count) {
   if (count <= 0) return x;
   if (count >= 128) return x != 0 ? 1 : 0;
-  const uint128 lost = x & ((uint128{1} << count) - 1);
+  const uint128 lost = x << (128 - count);
   return (x >> count) | (lost != 0 ? 1 : 0);
 }
 
@@ -36,8 +36,9 @@ ExtParts Infinity(bool negative) { return {ExtKind::kInfinite, negative, 0, 0}; 
 // largest finite value it gives infinity.
 ExtParts RoundPackToExtended(bool negative, int32_t exponent, uint64_t significand,
                              uint64_t extra) {
-  if (exponent < kExtendedMinNormalExponent) {
-    // Subnormal: move the value onto the grid of the smallest exponent first.
+  const bool subnormal = exponent < kExtendedMinNormalExponent;
+  if (subnormal) {
+    // Move the value onto the grid of the smallest exponent first.
     const uint128 wide = ShiftRightJam128((uint128{significand} << 64) | extra,
                                           kExtendedMinNormalExponent - exponent);
     significand = static_cast<uint64_t>(wide >> 64);
@@ -52,8 +53,9 @@ ExtParts RoundPackToExtended(bool negative, int32_t exponent, uint64_t significa
       ++exponent;
     }
   }
-  if (significand == 0) return Zero(negative);
   if (exponent > kExtendedMaxExponent) return Infinity(negative);
+  if (!subnormal) return {ExtKind::kFinite, negative, exponent, significand};
+  if (significand == 0) return Zero(negative);
   // Subnormals are held normalised (a rounding up may have reached 2^-16382).
   const int shift = std::countl_zero(significand);
   return {ExtKind::kFinite, negative, exponent - shift, significand << shift};
