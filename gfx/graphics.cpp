@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -76,8 +77,24 @@ void Plot(int x, int y, int colour) {
   if (OnScreen(x, y)) G().screen.At(x, y) = static_cast<uint8_t>(colour & 15);
 }
 
-// Bresenham, both end points included.
+// Bresenham, both end points included. A line along a row or a column (most
+// of what the program draws) is a run of pixels: set at once, clipped.
 void RasterLine(int x1, int y1, int x2, int y2, int colour) {
+  const auto ink = static_cast<uint8_t>(colour & 15);
+  if (y1 == y2) {
+    if (y1 < 0 || y1 >= kScreenHeight) return;
+    const int lo = std::max(std::min(x1, x2), 0), hi = std::min(std::max(x1, x2), kScreenWidth - 1);
+    if (lo <= hi) std::memset(&G().screen.At(lo, y1), ink, static_cast<size_t>(hi - lo + 1));
+    return;
+  }
+  if (x1 == x2) {
+    if (x1 < 0 || x1 >= kScreenWidth) return;
+    const int lo = std::max(std::min(y1, y2), 0),
+              hi = std::min(std::max(y1, y2), kScreenHeight - 1);
+    Framebuffer& screen = G().screen;
+    for (int y = lo; y <= hi; ++y) screen.At(x1, y) = ink;
+    return;
+  }
   const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
   const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
@@ -189,9 +206,10 @@ void Bar(int x1, int y1, int x2, int y2) {
   x2 = std::min(x2, kScreenWidth - 1);
   y2 = std::min(y2, kScreenHeight - 1);
   const uint8_t c = static_cast<uint8_t>(G().state.fill_colour);
-  for (int y = y1; y <= y2; ++y) {
-    for (int x = x1; x <= x2; ++x) G().screen.At(x, y) = c;
-  }
+  if (x1 > x2) return;
+  Framebuffer& screen = G().screen;
+  for (int y = y1; y <= y2; ++y)
+    std::memset(&screen.At(x1, y), c, static_cast<size_t>(x2 - x1 + 1));
 }
 
 void Line(int x1, int y1, int x2, int y2) {
