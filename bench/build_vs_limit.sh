@@ -45,8 +45,9 @@ for suffix in ["", "_portable", "_mpfr"]:
         lim = limits[l]
         steps = {k[:-3]: lim[k] for k in lim if k.endswith("_ms")}
         slow = max(steps, key=steps.get)
+        slow_name = "add+round" if slow == "round" else slow
         print(f"{label:28} {name:14} {ms(builds[b]):9.2f} {ms(lim):9.2f} {ms(builds[b]) / ms(lim):6.2f}"
-              f"  {"add+round" if slow == "round" else slow} {steps[slow]:.2f} ms of {sum(steps.values()):.2f}")
+              f"  {slow_name} {steps[slow]:.2f} ms of {sum(steps.values()):.2f}")
     if suffix == "":
         for field, l in [("demo", "BM_Limit/DemoCold/manual_time"), ("crowded", "BM_Limit/CrowdedCold/manual_time")]:
             cold = statistics.median(float(line.split()[2]) / 1000 for line in open(f"{work}/cold_{field}.txt"))
