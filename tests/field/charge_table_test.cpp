@@ -121,4 +121,13 @@ TEST_F(ChargeTableTest, TheDrawnListHoldsFiveThousandAndEmptiesByItsCount) {
   EXPECT_EQ(field::State().DrawnPoints.x[1], 5);
 }
 
+// The capacity as a number of its own: 5000 points fit, the 5001st does not.
+TEST_F(ChargeTableTest, TheFiveThousandAndFirstPointFindsNoRoom) {
+  field::EmptyDrawnPoints();
+  int stored = 0;
+  while (stored < 6000 && field::AppendDrawnPoint(1, 2)) ++stored;
+  EXPECT_EQ(stored, 5000);
+  EXPECT_EQ(field::State().NextDrawn, 5001);
+}
+
 }  // namespace

@@ -326,4 +326,29 @@ TEST_F(BuildTest, StepOffsetOutlivesTracesAndBuilds) {
   EXPECT_EQ(field::State().TargetPotential, 0);
 }
 
+// Charges of 61 at (264, 168) and -66 at (239, 168), target 303: the first
+// seed, (243, 168), lies four pixels from the negative charge, and its trace
+// circles the seed in a loop of three pixels, never more than one pixel
+// away. Only the step count keeps it going until its eleventh step, where it
+// closes.
+TEST_F(BuildTest, ATraceClosesAtItsEleventhStepAtTheEarliest) {
+  SetCharges({{61, 264, 168}, {-66, 239, 168}});
+  const BuildLog log = Build(303);
+  ASSERT_EQ(log.traces.size(), 2u);
+  const field::TraceEnd& first = log.traces[0];
+  EXPECT_EQ(Where(first.seed_x, first.seed_y), Where(243, 168));
+  EXPECT_EQ(first.steps, 11);
+  EXPECT_EQ(Where(first.end_x, first.end_y), Where(244, 168));
+  ASSERT_EQ(log.steps[0].size(), 11u);
+  for (const field::TraceStep& s : log.steps[0]) {
+    EXPECT_LT(std::abs(s.x - 243), 2) << "step " << s.step_count;
+    EXPECT_LT(std::abs(s.y - 168), 2) << "step " << s.step_count;
+  }
+  const field::TraceEnd& second = log.traces[1];
+  EXPECT_EQ(Where(second.seed_x, second.seed_y), Where(267, 156));
+  EXPECT_EQ(second.steps, 64);
+  EXPECT_EQ(Where(second.end_x, second.end_y), Where(266, 157));
+  EXPECT_EQ(field::State().NextDrawn, 1 + 11 + 64);
+}
+
 }  // namespace
