@@ -136,6 +136,44 @@ TEST_F(PointerTest, ResetReportsTheDriverAndItsButtons) {
   EXPECT_EQ(recorder_.Functions(), std::vector<int>{0});
 }
 
+// A driver that answers the reset with given words.
+class ResetAnswer : public pointer::InterruptHandler {
+ public:
+  ResetAnswer(uint16_t ax, uint16_t bx) : ax_(ax), bx_(bx) {}
+  void Interrupt(pointer::Registers& regs) override {
+    regs.ax = ax_;
+    regs.bx = bx_;
+  }
+
+ private:
+  uint16_t ax_, bx_;
+};
+
+// Only bit 0 of AX says a driver is there, and only BX's low byte counts
+// the buttons; the other bits are not looked at.
+TEST_F(PointerTest, ResetReadsBitZeroOfAxAndTheLowByteOfBx) {
+  struct Case {
+    uint16_t ax, bx;
+    bool present;
+    uint8_t buttons;
+  };
+  const Case cases[] = {
+      {0x0001, 0x0102, true, 2},
+      {0xFFFE, 0xFF03, false, 3},
+      {0x0100, 0x00FF, false, 0xFF},
+      {0x0000, 0x0001, false, 1},
+  };
+  for (const Case& c : cases) {
+    ResetAnswer answer(c.ax, c.bx);
+    pointer::SetMouseVector(&answer);
+    bool present = !c.present;
+    uint8_t buttons = 0;
+    pointer::PointerReset(present, buttons);
+    EXPECT_EQ(present, c.present) << std::hex << c.ax;
+    EXPECT_EQ(buttons, c.buttons) << std::hex << c.bx;
+  }
+}
+
 TEST_F(PointerTest, SetBShowAndHideSendEveryTime) {
   InstallDriver();
   pointer::PointerShow();
