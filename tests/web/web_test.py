@@ -76,13 +76,14 @@ def png_chunks(data):
         at += 12 + length
 
 
-def unfilter(raw, width, height):
-    """The rows of an 8-bit one-channel image, all five filters undone."""
-    rows, prev, at = [], bytearray(width), 0
+def unfilter(raw, stride, height):
+    """The rows of a one-channel image of at most 8 bits a pixel, stride bytes
+    each, all five filters undone (the filters work on whole bytes)."""
+    rows, prev, at = [], bytearray(stride), 0
     for _ in range(height):
-        kind, line = raw[at], bytearray(raw[at + 1 : at + 1 + width])
-        at += 1 + width
-        for i in range(width):
+        kind, line = raw[at], bytearray(raw[at + 1 : at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
             a = line[i - 1] if i else 0
             b, c = prev[i], prev[i - 1] if i else 0
             if kind == 1:
@@ -99,7 +100,21 @@ def unfilter(raw, width, height):
                 raise ValueError("unknown filter %d" % kind)
         rows.append(bytes(line))
         prev = line
-    return b"".join(rows)
+    return rows
+
+
+def unpack(rows, width, depth):
+    """Packed rows of depth-bit indices, the first pixel in the high bits, as one
+    byte per pixel."""
+    if depth == 8:
+        return b"".join(row[:width] for row in rows)
+    per_byte, mask = 8 // depth, (1 << depth) - 1
+    out = bytearray()
+    for row in rows:
+        for x in range(width):
+            shift = 8 - depth * (x % per_byte + 1)
+            out.append((row[x // per_byte] >> shift) & mask)
+    return bytes(out)
 
 
 def read_png(path):
@@ -115,9 +130,10 @@ def read_png(path):
         elif kind == b"IDAT":
             idat += body
     width, height, depth, colour, _, _, interlace = header
-    if (width, height, depth, colour, interlace) != (WIDTH, HEIGHT, 8, 3, 0):
-        raise ValueError("%s: not a 640x480 8-bit indexed picture: %r" % (path, header))
-    return palette, unfilter(zlib.decompress(idat), width, height)
+    if (width, height, colour, interlace) != (WIDTH, HEIGHT, 3, 0) or depth not in (1, 2, 4, 8):
+        raise ValueError("%s: not a 640x480 indexed picture: %r" % (path, header))
+    stride = (width * depth + 7) // 8
+    return palette, unpack(unfilter(zlib.decompress(idat), stride, height), width, depth)
 
 
 def write_png(path, palette, pixels):
