@@ -59,7 +59,7 @@ Real6Bytes ToBytes(Real6 v) {
   if (p.kind != ExtKind::kFinite) return bytes;
   const uint64_t fraction = (p.significand >> kDroppedBits) - kHiddenBit;
   bytes[0] = static_cast<uint8_t>(p.exponent + kReal6Bias);
-  for (int i = 1; i <= 5; ++i) bytes[i] = static_cast<uint8_t>(fraction >> (8 * (i - 1)));
+  for (size_t i = 1; i <= 5; ++i) bytes[i] = static_cast<uint8_t>(fraction >> (8 * (i - 1)));
   if (p.negative) bytes[5] |= 0x80;
   return bytes;
 }
@@ -67,7 +67,7 @@ Real6Bytes ToBytes(Real6 v) {
 Real6 Real6FromBytes(const Real6Bytes& bytes) {
   if (bytes[0] == 0) return Real6();
   uint64_t raw = 0;  // bytes 1..5, the lowest first
-  for (int i = 5; i >= 1; --i) raw = (raw << 8) | bytes[i];
+  for (size_t i = 5; i >= 1; --i) raw = (raw << 8) | bytes[i];
   const bool negative = (raw >> kFractionBits) != 0;
   return Real6(
       Compose(Parts(negative, bytes[0] - kReal6Bias, kHiddenBit | (raw & (kHiddenBit - 1)))));

@@ -26,7 +26,7 @@ bool EncodeIndexed(png_structp png, png_infop info, std::string* out,
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, 2);
   png_color palette[16];
-  for (int i = 0; i < 16; ++i) {
+  for (size_t i = 0; i < gfx::kVgaPalette.size(); ++i) {
     palette[i] = {gfx::kVgaPalette[i].r, gfx::kVgaPalette[i].g, gfx::kVgaPalette[i].b};
   }
   png_set_PLTE(png, info, palette, 16);
@@ -75,10 +75,10 @@ std::optional<gfx::Framebuffer> ReadPng(const std::string& path) {
   for (size_t i = 0; i < fb.pixels.size(); ++i) {
     const png_byte* p = &rgb[i * 3];
     int found = -1;
-    for (int c = 0; c < 16 && found < 0; ++c) {
+    for (size_t c = 0; c < gfx::kVgaPalette.size() && found < 0; ++c) {
       if (gfx::kVgaPalette[c].r == p[0] && gfx::kVgaPalette[c].g == p[1] &&
           gfx::kVgaPalette[c].b == p[2]) {
-        found = c;
+        found = static_cast<int>(c);
       }
     }
     if (found < 0) return std::nullopt;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "build_fixture.h"
 #include "field/charge_table.h"
 
@@ -99,7 +101,7 @@ TEST_F(PotentialTest, CutoffsAreStrict) {
 }
 
 TEST_F(PotentialTest, AnEmptyTableGivesZeroEverywhere) {
-  for (int16_t x : {0, 21, 300, 621}) {
+  for (const int16_t x : std::initializer_list<int16_t>{0, 21, 300, 621}) {
     const field::ScanSums sums = field::ScanSample(x, 200);
     EXPECT_EQ(field::ToBytes(sums.scan_potential), field::Real6Bytes{});
     EXPECT_EQ(field::ToBytes(sums.slope_sum), field::Real6Bytes{});

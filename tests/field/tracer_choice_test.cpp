@@ -3,6 +3,7 @@
 // their potentials, and so their scores, are exactly equal.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,8 @@ TEST_F(BuildTest, EqualNeighbourScoresKeepTheEarlierOffset) {
   const field::Extended up = Score(154, 421, 227), down = Score(154, 421, 229);
   EXPECT_TRUE(field::ExtEqual(up, down));
   EXPECT_TRUE(field::ExtEqual(field::FromReal6(field::ToReal6(up)), up)) << "no rounding";
-  for (int16_t y : {227, 228, 229}) {
-    for (int16_t x : {419, 420, 421}) {
+  for (const int16_t y : std::initializer_list<int16_t>{227, 228, 229}) {
+    for (const int16_t x : std::initializer_list<int16_t>{419, 420, 421}) {
       if (x == 420 && y == 228) continue;
       EXPECT_FALSE(field::ExtLess(Score(154, x, y), up)) << x << "," << y;
     }
@@ -77,8 +78,8 @@ TEST_F(BuildTest, TheUnroundedScoreIsComparedWithTheRoundedBest) {
   const field::Extended left = Score(65, 233, 134), right = Score(65, 235, 134);
   EXPECT_TRUE(field::ExtEqual(left, right));
   EXPECT_TRUE(field::ExtLess(left, field::FromReal6(field::ToReal6(left)))) << "rounds upward";
-  for (int16_t y : {134, 135, 136}) {
-    for (int16_t x : {233, 234, 235}) {
+  for (const int16_t y : std::initializer_list<int16_t>{134, 135, 136}) {
+    for (const int16_t x : std::initializer_list<int16_t>{233, 234, 235}) {
       if (x == 234 && y == 135) continue;
       EXPECT_FALSE(field::ExtLess(Score(65, x, y), left)) << x << "," << y;
     }
