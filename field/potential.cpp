@@ -107,11 +107,12 @@ void ScanSamples(const ChargeTerms& charges, int16_t px, const int16_t* py, int 
   // Charge by charge, each point's sums in slot order; the points side by
   // side. The distances first, so that working out a new one holds up no sum.
   std::array<Real6, kScanBatch> r;
+  const auto n = static_cast<std::size_t>(count);
   for (int i = 0; i < charges.count; ++i) {
     const auto c = static_cast<std::size_t>(i);
     const int dx = Offset16(px, charges.x[c]);
-    for (int k = 0; k < count; ++k) r[k] = Distance(dx, Offset16(py[k], charges.y[c]));
-    for (int k = 0; k < count; ++k) {
+    for (std::size_t k = 0; k < n; ++k) r[k] = Distance(dx, Offset16(py[k], charges.y[c]));
+    for (std::size_t k = 0; k < n; ++k) {
       const Extended rk = FromReal6(r[k]);
       Count(&OperationCounts::comparisons);
       if (!ExtGreater(rk, cutoff)) continue;
@@ -127,12 +128,13 @@ void TracePotentials(const ChargeTerms& charges, const int16_t* px, const int16_
   const Extended cutoff = ExtFromSingle(TraceCutoff);
   for (int k = 0; k < count; ++k) potentials[k] = Real6();
   std::array<Real6, 9> r;
+  const auto n = static_cast<std::size_t>(count);
   for (int i = 0; i < charges.count; ++i) {
     const auto c = static_cast<std::size_t>(i);
-    for (int k = 0; k < count; ++k) {
+    for (std::size_t k = 0; k < n; ++k) {
       r[k] = Distance(Offset16(px[k], charges.x[c]), Offset16(py[k], charges.y[c]));
     }
-    for (int k = 0; k < count; ++k) {
+    for (std::size_t k = 0; k < n; ++k) {
       const Extended rk = FromReal6(r[k]);
       Count(&OperationCounts::comparisons);
       if (!ExtGreater(rk, cutoff)) continue;
