@@ -87,7 +87,7 @@ int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 // The run then ends in order at its next Service, outside any Xlib or SDL
 // call, with no jump through their frames.
 extern "C" int QuietIoError(::Display*) { return 0; }
-// A protocol error (a request about a window already gone, while SDL tears
+// A protocol error (a request about a window already gone, while SDL takes
 // the window down) is no reason to end the program; Xlib's default handler
 // would exit with code 1.
 extern "C" int IgnoreProtocolError(::Display*, XErrorEvent*) { return 0; }
@@ -155,7 +155,10 @@ SdlWindow::~SdlWindow() {
   // A lost display takes no more calls: the process is ending anyway.
   if (display_lost_) return;
   Close();
-  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL's video is not shut down: the process ends right after, and the
+  // shutdown puts Xlib's default error handler back before it closes SDL's
+  // second connection, where an error about the window just destroyed
+  // would then end the process with code 1.
 }
 
 bool SdlWindow::Open() {
