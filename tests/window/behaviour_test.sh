@@ -24,6 +24,7 @@ ends_with() {
   for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$app" 2>/dev/null && fail "the program hangs"
   wait "$app" || code=$?
+  settle
   app=
   [ "$code" -eq "$1" ] || fail "exit code $code, not $1"
 }

@@ -15,6 +15,7 @@ ends_with() {
   for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$app" 2>/dev/null; then echo "$case: the program hangs"; exit 1; fi
   wait "$app" || code=$?
+  settle
   app=
   [ "$code" -eq "$1" ] || { echo "$case: exit code $code, not $1"; cat "$work/err.log"; exit 1; }
   echo "$case: exit code $code"

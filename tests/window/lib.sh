@@ -55,11 +55,17 @@ wait_idle() {
   echo "program never went idle"; return 1
 }
 
+# Xvfb now and then drops a new client that connects within moments of the
+# previous one's end (about 1 start in 60 here, none with half a second
+# between them): a pause after each end keeps the next start clean.
+settle() { sleep 0.5; }
+
 # Closes the window the way a window manager does; the program must end with 0.
 close_window() {
   "$tool" close "$wid"
   local code=0
   wait "$app" || code=$?
+  settle
   app=
   [ "$code" -eq 0 ] || { echo "exit code $code after the window was closed"; cat "$work/err.log"; exit 1; }
 }
