@@ -14,9 +14,10 @@ jobs=$(nproc)
 
 echo "== format"
 tools/check-format.sh
+# The main and sanitizer builds treat every warning as an error.
 
 echo "== build and test"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQUIPOT_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
@@ -26,7 +27,7 @@ tests/web/run.sh build-web/web build/host/equipot
 
 echo "== sanitizers"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQUIPOT_SANITIZE=ON \
-  -DEQUIPOT_BUILD_BENCH=OFF
+  -DEQUIPOT_BUILD_BENCH=OFF -DEQUIPOT_WERROR=ON
 cmake --build build-sanitize -j"$jobs"
 # The installed tree and the real window are tested once, above.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

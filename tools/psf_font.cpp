@@ -26,7 +26,8 @@ constexpr uint32_t kMaxGlyphs = 1 << 16;
 constexpr uint32_t kMaxSide = 256;
 
 uint32_t Le32(std::span<const uint8_t> b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);
+  return uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) |
+         (uint32_t{b[at + 3]} << 24);
 }
 
 bool StartsWith(std::span<const uint8_t> bytes, std::span<const uint8_t> magic) {
@@ -53,7 +54,7 @@ bool ReadPsf1Table(PsfFont& font, std::span<const uint8_t> table, std::string& e
         error = "Unicode table ends inside the entry of glyph " + std::to_string(glyph);
         return false;
       }
-      const uint16_t v = table[pos] | (table[pos + 1] << 8);
+      const auto v = static_cast<uint16_t>(table[pos] | (table[pos + 1] << 8));
       pos += 2;
       if (v == kPsf1Separator) break;
       if (v == kPsf1StartSequence) {
