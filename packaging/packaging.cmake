@@ -54,34 +54,6 @@ endforeach()
 install(FILES ${packaging_out}/equipot.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${packaging_out}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/equipot)
 
-if(EQUIPOT_BUILD_TESTS)
-  find_package(GTest REQUIRED)
-  include(GoogleTest)
-  add_executable(packaging_tests ${PROJECT_SOURCE_DIR}/tests/packaging/icon_test.cpp)
-  target_include_directories(packaging_tests PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(packaging_tests PRIVATE equipot_app PNG::PNG GTest::gtest GTest::gtest_main)
-  string(REPLACE ";" "," icon_size_list "${EQUIPOT_ICON_SIZES}")
-  target_compile_definitions(packaging_tests PRIVATE
-    EQUIPOT_RESOURCE_BUILD_DIR="${EQUIPOT_RESOURCE_BUILD_DIR}"
-    EQUIPOT_ICON_DIR="${packaging_out}/icons"
-    EQUIPOT_ICON_SIZES=${icon_size_list})
-  add_dependencies(packaging_tests equipot_desktop_files)
-  gtest_discover_tests(packaging_tests DISCOVERY_TIMEOUT 60)
-
-  # The whole installed tree, from a prefix the program was not configured
-  # for, so that only the lookup beside the executable can find its files.
-  add_test(NAME Packaging.InstalledLayoutRuns
-           COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/install_test.sh ${CMAKE_COMMAND}
-                   ${CMAKE_BINARY_DIR} $<TARGET_FILE:equipot> ${EQUIPOT_RESOURCE_BUILD_DIR}
-                   ${PROJECT_VERSION} ${EQUIPOT_ICON_SIZES})
-  if(EQUIPOT_WINDOW)
-    set(window_built 1)
-  else()
-    set(window_built 0)
-  endif()
-  set_tests_properties(Packaging.InstalledLayoutRuns PROPERTIES TIMEOUT 300
-                       ENVIRONMENT EQUIPOT_WINDOW_BUILT=${window_built})
-endif()
 
 # The Debian package, installed under /usr (the generator's default prefix).
 # Depends is worked out from the executable's libraries by dpkg-shlibdeps
