@@ -63,7 +63,7 @@ std::optional<std::string> Utf8ToCp866(std::string_view utf8) {
     const auto lead = static_cast<uint8_t>(utf8[i]);
     const int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : -1;
     if (extra < 0 || utf8.size() - i <= static_cast<size_t>(extra)) return std::nullopt;
-    char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+    char32_t code = extra == 0 ? lead : static_cast<char32_t>(lead & (0x3F >> extra));
     for (size_t k = 1; k <= static_cast<size_t>(extra); ++k) {
       const auto c = static_cast<uint8_t>(utf8[i + k]);
       if ((c & 0xC0) != 0x80) return std::nullopt;
