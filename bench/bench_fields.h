@@ -1,6 +1,6 @@
 #pragma once
-// The fields the benchmarks build: the demonstration and a crowded field of
-// 18 charges whose lines fill DrawnPoints.
+// The fields the benchmarks build: the demonstration, and a crowded field
+// whose eighteen charges' lines fill DrawnPoints.
 
 #include <cstdint>
 #include <string_view>

@@ -31,9 +31,9 @@ ExtParts Infinity(bool negative) { return {ExtKind::kInfinite, negative, 0, 0}; 
 // The one rounding of every operation. The exact result is
 //   (significand + extra / 2^64) x 2^(exponent - 63),
 // significand with bit 63 set, extra the next 64 bits with anything below
-// them jammed into its bit 0. Rounds to nearest even onto the format's grid:
-// 64 significant bits, or the fixed step 2^-16445 of the subnormals; past the
-// largest finite value it gives infinity.
+// them jammed into its bit 0. Rounds to nearest even onto the format's grid
+// (64 significant bits, or the fixed step 2^-16445 of the subnormals); past
+// the largest finite value it gives infinity.
 ExtParts RoundPackToExtended(bool negative, int32_t exponent, uint64_t significand,
                              uint64_t extra) {
   const bool subnormal = exponent < kExtendedMinNormalExponent;
@@ -209,8 +209,8 @@ ExtParts PortableSqrt(const ExtParts& a) {
   if (a.negative) return kExtendedIndefinite;
   if (a.kind == ExtKind::kInfinite) return a;
   // a = radicand x 2^(2 k) with the radicand's top bit at 127 or 126, so that
-  // its integer root has 64 bits: the radicand is the significand moved up by
-  // 64 when the exponent is odd, by 63 when it is even.
+  // its integer root has 64 bits: the radicand is the significand moved up
+  // by 64 when the exponent is odd, by 63 when it is even.
   const bool odd = (a.exponent & 1) != 0;
   const uint128 radicand = uint128{a.significand} << (odd ? 64 : 63);
   const int32_t half_exponent = (a.exponent - (odd ? 127 : 126)) / 2;

@@ -20,8 +20,8 @@ namespace apptest {
 constexpr uint8_t kLeft = 1, kRight = 2, kBoth = 3;
 
 // One action per button poll (driver function 5), applied before the poll
-// answers. Buttons pressed by an action are released at the next function
-// 6 call, after the pointer has moved to release_x, release_y.
+// answers. Buttons pressed by an action are released at the next call of
+// function 6, after the pointer has moved to release_x, release_y.
 struct Action {
   int16_t x, y;
   uint8_t buttons = 0;  // bit set; 0 only moves the pointer

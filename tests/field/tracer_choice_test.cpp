@@ -16,8 +16,8 @@ using field_test::BuildLog;
 using field_test::BuildTest;
 using field_test::SetCharges;
 
-// A trace's moves as the digits of a numeric keypad seen on the screen:
-// 8 up, 2 down, 4 left, 6 right, 7 9 1 3 the diagonals, 5 staying put.
+// A trace's moves as the digits of a numeric keypad seen on the screen: up
+// is 8, down 2, left 4, right 6, the diagonals 7 9 1 3, staying put 5.
 std::string Moves(const std::vector<field::TraceStep>& steps, size_t count) {
   static const char kKeypad[3][4] = {"741", "852", "963"};  // [ox + 1][oy + 1]
   std::string s;

@@ -7,7 +7,7 @@
 //   x11_window_tool placement ID           prints the window's size and where
 //                                         the picture belongs in it: W H X Y PW PH
 //   x11_window_tool shows ID EXPECTED.png [X Y]
-//                                         0 when the window shows EXPECTED
+//                                         exit 0 when the window shows EXPECTED
 //                                         placed so, black around it (the
 //                                         16x16 pointer box at X, Y not compared)
 //   x11_window_tool first-frame SCALE EXPECTED.png X Y -- COMMAND...
