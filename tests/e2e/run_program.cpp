@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "host/png_file.h"
+#include "tests/host/test_files.h"
 
 namespace e2e {
 
@@ -127,11 +128,7 @@ ScratchGraphics::~ScratchGraphics() {
 }
 
 std::string ScratchDir(const std::string& name) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("equipot-e2e-" + std::to_string(getpid()) + "-" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.string();
+  return test_files::FreshDir("e2e-" + name).string();
 }
 
 std::string WriteFile(const std::string& path, const std::string& text) {

@@ -27,7 +27,7 @@ RunResult RunEquipot(const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env = {}, int timeout_s = 120,
                      Interrupt interrupt = {});
 
-// A fresh scratch directory for one test.
+// A fresh scratch directory of its own (mkdtemp), name in its name.
 std::string ScratchDir(const std::string& name);
 std::string WriteFile(const std::string& path, const std::string& text);
 

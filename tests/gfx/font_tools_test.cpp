@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/test_files.h"
 #include "tools/cp866.h"
 #include "tools/hershey.h"
 #include "tools/psf_font.h"
@@ -111,9 +112,8 @@ TEST(PsfReader, RefusesMalformedFontsWithAReason) {
 }
 
 struct TempDir {
-  fs::path path = fs::temp_directory_path() / ("equipot-fonts-" + std::to_string(getpid()));
-  TempDir() { fs::create_directories(path); }
-  ~TempDir() { fs::remove_all(path); }
+  test_files::TempDir dir{"fonts"};
+  const fs::path& path = dir.path();
   std::string Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(path / name, std::ios::binary) << bytes;
     return (path / name).string();

@@ -9,6 +9,7 @@
 
 #include "gfx/null_display.h"
 #include "os/process.h"
+#include "tests/host/test_files.h"
 
 namespace {
 
@@ -163,8 +164,8 @@ TEST_F(GraphicsTest, UserFontKeepsItsNumberAndFallsBackWhenMissing) {
   EXPECT_NE(n, gfx::kDefaultFont);
   EXPECT_EQ(gfx::InstallUserFont("bdld"), n);
 
-  const auto dir = std::filesystem::temp_directory_path() / "equipot-nofont";
-  std::filesystem::create_directories(dir);
+  const test_files::TempDir fonts("nofont");
+  const auto& dir = fonts.path();
   for (const char* f : {"vga.drv", "font8x8.fnt"}) {
     std::filesystem::copy_file(std::filesystem::path(EQUIPOT_RESOURCE_BUILD_DIR) / f, dir / f,
                                std::filesystem::copy_options::overwrite_existing);
@@ -183,7 +184,6 @@ TEST_F(GraphicsTest, UserFontKeepsItsNumberAndFallsBackWhenMissing) {
   gfx::OutTextXY(5, 5, "A");  // drawn in the 8x8 font, no crash
   int white = Count(gfx::kWhite);
   EXPECT_GT(white, 0);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(GraphicsFailure, EveryOperationAfterAFailedInitEndsTheProgram) {

@@ -16,6 +16,7 @@
 #include "host/mouse_driver.h"
 #include "host/session_recorder.h"
 #include "pointer/int33.h"
+#include "tests/host/test_files.h"
 
 namespace {
 
@@ -82,9 +83,8 @@ TEST(LivePointer, OneActionPerPoll) {
        {{true, 320, 240, 1}, {true, 330, 250, 1}, {true, 330, 250, 0}},
        {"press left", "move 330 250", "release left"}},
   };
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("live-pointer-" + std::to_string(getpid())))
-          .string();
+  const test_files::TempDir dir("live-pointer");
+  const std::string path = (dir / "session.txt").string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     host::MouseDriver driver;
@@ -102,7 +102,6 @@ TEST(LivePointer, OneActionPerPoll) {
     ASSERT_TRUE(recorder->Finish());
     EXPECT_EQ(Lines(path), c.recorded);
   }
-  std::filesystem::remove(path);
 }
 
 // The range is the driver's current one, as the program set it.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "host/replay_script.h"
+#include "tests/host/test_files.h"
 
 namespace {
 
@@ -114,12 +115,12 @@ TEST(Options, ResourceDirectoryOrder) {
   EXPECT_EQ(host::ResolveResourceDir(o, "", ""), EQUIPOT_RESOURCE_BUILD_DIR);
 
   // An installed layout: bin/equipot beside share/equipot.
-  const auto root = std::filesystem::temp_directory_path() / "equipot-prefix";
+  const test_files::TempDir prefix("prefix");
+  const auto& root = prefix.path();
   std::filesystem::create_directories(root / "bin");
   std::filesystem::create_directories(root / "share" / "equipot");
   EXPECT_EQ(host::ResolveResourceDir(o, nullptr, (root / "bin").string()),
             (root / "share" / "equipot").string());
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/host/test_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -14,8 +16,7 @@ namespace fs = std::filesystem;
 class PictureFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = fs::temp_directory_path() / ("equipot-home-" + std::to_string(::getpid()));
-    fs::remove_all(home_);
+    home_ = test_files::FreshDir("home");
     fs::create_directories(home_ / ".config");
   }
   void TearDown() override { fs::remove_all(home_); }

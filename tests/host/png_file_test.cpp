@@ -6,13 +6,16 @@
 
 #include <filesystem>
 
+#include "tests/host/test_files.h"
+
 namespace {
 
 TEST(PngFile, RoundTripKeepsEveryIndexAndThePalette) {
   gfx::Framebuffer fb;
   for (size_t i = 0; i < fb.pixels.size(); ++i)
     fb.pixels[i] = static_cast<uint8_t>((i * 7 + i / 640) % 16);
-  const auto path = (std::filesystem::temp_directory_path() / "equipot-roundtrip.png").string();
+  const test_files::TempDir dir("png");
+  const auto path = (dir / "roundtrip.png").string();
   ASSERT_TRUE(host::WritePng(path, fb));
   const auto back = host::ReadPng(path);
   ASSERT_TRUE(back);
@@ -27,7 +30,6 @@ TEST(PngFile, RoundTripKeepsEveryIndexAndThePalette) {
   EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP);
   EXPECT_EQ(image.colormap_entries, 16u);
   png_image_free(&image);
-  std::filesystem::remove(path);
 }
 
 TEST(PngFile, UnwritablePathFailsAndLeavesNothing) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/test_files.h"
+
 namespace {
 
 using host::Button;
@@ -140,11 +142,7 @@ TEST(ReplayScript, BadLinesAreRefusedWithFileLineAndWhatWasExpected) {
 
 class ReplayFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        std::filesystem::temp_directory_path() / ("equipot-replay-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = test_files::FreshDir("replay"); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::filesystem::path dir_;
 };

@@ -40,8 +40,7 @@ std::future<std::string> ReadFifo(const fs::path& fifo) {
 class SafeFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("equipot-safe-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
+    dir_ = test_files::FreshDir("safe");
     fs::create_directories(dir_ / "other");
     old_mask_ = ::umask(027);  // a new file gets 0640
   }

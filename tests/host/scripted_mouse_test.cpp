@@ -16,6 +16,7 @@
 #include "pointer/int33.h"
 #include "pointer/mouse_services.h"
 #include "pointer/pointer_services.h"
+#include "tests/host/test_files.h"
 
 namespace {
 
@@ -144,8 +145,8 @@ TEST_F(ScriptedMouseTest, MovesAreHeldToTheCurrentRange) {
 }
 
 TEST_F(ScriptedMouseTest, ShotWritesTheScreenAsItIsAtThatPoll) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("equipot-shot-" + std::to_string(::getpid()));
+  const test_files::TempDir scratch("shot");
+  const auto& dir = scratch.path();
   std::filesystem::create_directories(dir / "a dir");
   gfx::Framebuffer& screen = gfx::Screen();
   for (size_t i = 0; i < screen.pixels.size(); ++i) screen.pixels[i] = (i / 641) % 16;
@@ -167,7 +168,6 @@ TEST_F(ScriptedMouseTest, ShotWritesTheScreenAsItIsAtThatPoll) {
   // A picture that cannot be written ends the run as a failure.
   Play("shot " + (dir / "no such dir" / "x.png").string() + "\nmove 1 1\n");
   EXPECT_EQ(ExitCodeOf([] { PressInfo(); }), 2);
-  std::filesystem::remove_all(dir);
   screen = gfx::Framebuffer();
 }
 

@@ -30,9 +30,7 @@ constexpr char kHeader[] = "# equipot session: one action per button poll; repla
 class Recorder : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("equipot-record-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = test_files::FreshDir("record");
     lesson_ = dir_ / "lesson.txt";
     std::ofstream(lesson_) << kOldLesson;
   }

@@ -9,6 +9,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# keep FILE...: copies what a failing test compared to $TEST_ARTIFACTS, or
+# else to a fresh folder of its own, and says where.
+keep() {
+  local dir=${TEST_ARTIFACTS:-}
+  if [ -n "$dir" ]; then mkdir -p "$dir"; else dir=$(mktemp -d "${TMPDIR:-/tmp}/equipot-failed-XXXXXX"); fi
+  cp "$@" "$dir"/
+  echo "kept in $dir: $*"
+}
+
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!

@@ -32,9 +32,7 @@ printf 'click 500 15\nclick 370 255\nmove 0 0\n' >"$work/script.txt"
 "$equipot" --replay "$work/script.txt" --screenshot "$work/replay.png"
 if ! cmp -s "$work/window.png" "$work/replay.png"; then
   echo "the window's picture differs from the replayed one"
-  mkdir -p "${TEST_ARTIFACTS:-/tmp}"
-  cp "$work/window.png" "${TEST_ARTIFACTS:-/tmp}/window-actual.png"
-  cp "$work/replay.png" "${TEST_ARTIFACTS:-/tmp}/window-expected.png"
+  keep "$work/window.png" "$work/replay.png"
   exit 1
 fi
 

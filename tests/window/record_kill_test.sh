@@ -36,8 +36,7 @@ cmp -s "$work/lesson.txt" "$work/old-lesson.txt" || { echo "the old lesson was c
 "$equipot" --replay "$work/lesson.txt.recording" --screenshot "$work/replayed.png"
 cmp -s "$work/window.png" "$work/replayed.png" || {
   echo "the recording cut short replays to another screen"
-  cp "$work/window.png" /tmp/kill-window.png; cp "$work/replayed.png" /tmp/kill-replayed.png
-  cp "$work/lesson.txt.recording" /tmp/kill-lesson.txt
+  keep "$work/window.png" "$work/replayed.png" "$work/lesson.txt.recording"
   exit 1
 }
 # A new recording refuses to start over the unfinished one.

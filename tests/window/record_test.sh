@@ -47,8 +47,7 @@ close_window
 "$equipot" --replay "$work/lesson.txt" --screenshot "$work/replayed.png"
 cmp -s "$work/window.png" "$work/replayed.png" || {
   echo "the recorded lesson replays to another screen"
-  cp "$work/window.png" /tmp/record-window.png; cp "$work/replayed.png" /tmp/record-replayed.png
-  cp "$work/lesson.txt" /tmp/record-lesson.txt
+  keep "$work/window.png" "$work/replayed.png" "$work/lesson.txt"
   exit 1
 }
 # Shown in the window at a (fast) human pace, it ends on the same screen,
@@ -66,7 +65,7 @@ tail -n 1 "$work/lesson.txt" | grep -q '^move ' || { echo "last recorded action 
 "$equipot" --replay "$work/before-leaving.txt" --screenshot "$work/state.png"
 cmp -s "$shot" "$work/state.png" || {
   echo "F12's picture differs from --screenshot of the same state"
-  cp "$shot" /tmp/record-f12.png; cp "$work/state.png" /tmp/record-state.png
+  keep "$shot" "$work/state.png"
   exit 1
 }
 echo "recorded lesson: $(grep -vc '^#' "$work/lesson.txt") actions, replayed to the same screen, headless and shown; F12 equals --screenshot"
