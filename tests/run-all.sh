@@ -8,9 +8,15 @@
 #
 #   tests/run-all.sh            everything
 #   FUZZ_SECONDS=600 tests/run-all.sh   longer fuzz runs
+#
+# It first installs the packages of tools/packages/ that it needs and the
+# machine lacks (as root directly, otherwise through sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+
+echo "== packages"
+tools/packages/install.sh program tests tests-arm64
 
 echo "== format"
 tools/check-format.sh

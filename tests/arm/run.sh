@@ -4,7 +4,7 @@
 # IEEE quad there), runs the suite under qemu-user, and checks that the
 # demonstration build on ARM gives the same picture as on x86.
 #
-#   tests/arm/run.sh    (needs .ci/run's arm64 packages: cross compiler,
+#   tests/arm/run.sh    (needs tools/packages/tests.txt and tests-arm64.txt: cross compiler,
 #                        qemu-user-static, the :arm64 -dev libraries)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
