@@ -21,10 +21,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: a server that resets when its last client leaves drops a client
+# that connects meanwhile.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" \
+  2>"$work/xvfb.log" &
 xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
+read -r display <"$work/display"
+export DISPLAY=":$display"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 hz=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
@@ -40,7 +44,7 @@ xdotool mousemove 0 0
 read -r first_ms app < <("$tool" first-frame 2 "$work/start.png" 320 240 -- "$equipot" --scale 2) ||
   { echo "the workbench never appeared" >&2; exit 1; }
 wid=$("$tool" find equipot)
-sleep 1
+"$tool" settle "$wid" >/dev/null
 
 t0=$(ticks)
 sleep 5

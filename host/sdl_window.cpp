@@ -1,6 +1,7 @@
 #include "host/sdl_window.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -95,6 +96,10 @@ extern "C" void DisplayLost(::Display*, void* window) {
   static_cast<SdlWindow*>(window)->MarkDisplayLost();
 }
 
+extern "C" int SDLCALL FilterEvent(void* window, SDL_Event* e) {
+  return static_cast<SdlWindow*>(window)->KeepEvent(*e) ? 1 : 0;
+}
+
 }  // namespace
 
 PictureLayout LayOut(int width, int height) {
@@ -120,8 +125,9 @@ PictureLayout LayOut(int width, int height) {
 void SdlMouse::BeforeFunction(pointer::MouseFunction function) {
   window_.Service();
   if (!IsButtonPoll(function)) return;
+  window_.EndIfAsked();
   if (!TakeOneAction()) {
-    window_.WaitForEvent(kIdleWaitMs);
+    window_.WaitForInput(kIdleWaitMs);
     TakeOneAction();
   }
 }
@@ -146,7 +152,13 @@ bool SdlMouse::TakeOneAction() {
     }
     events_.push_back(event);
   }
-  return host::TakeOneAction(events_, *this, recorder_);
+  if (!host::TakeOneAction(events_, *this, recorder_)) return false;
+  window_.TookAction();
+  return true;
+}
+
+bool SdlMouse::HasQueuedEvents() const {
+  return !events_.empty() || SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, kMouseFirst, kMouseLast) > 0;
 }
 
 SdlWindow::SdlWindow(const WindowRequest& request) : request_(request), mouse_(*this) {}
@@ -235,6 +247,49 @@ void SdlWindow::WatchDisplay() {
   XSetIOErrorHandler(QuietIoError);
   XSetErrorHandler(IgnoreProtocolError);
   XSetIOErrorExitHandler(info.info.x11.display, DisplayLost, this);
+  auto* display = static_cast<::Display*>(x_display_);
+  state_atom_ = XInternAtom(display, "_EQUIPOT_STATE", False);
+  ping_atom_ = XInternAtom(display, "_EQUIPOT_PING", False);
+  // The ping comes as a client message, which SDL hands on only as a
+  // window-system event; all others of those are dropped as they come.
+  SDL_SetEventFilter(FilterEvent, this);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool SdlWindow::KeepEvent(const SDL_Event& e) {
+  if (e.type != SDL_SYSWMEVENT) return true;
+  const SDL_SysWMmsg* msg = e.syswm.msg;
+  if (!msg || msg->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& x = msg->msg.x11.event;
+  if (x.type != ClientMessage || x.xclient.message_type != ping_atom_) return false;
+  // Every event before it is queued by now. Kept, so that it ends a wait.
+  ping_ = x.xclient.data.l[0];
+  return true;
+}
+
+void SdlWindow::PublishState(bool waiting) {
+  if (!x_display_ || display_lost_) return;
+  const std::string state = std::string(waiting ? "waiting " : "busy ") + std::to_string(actions_) +
+                            " " + std::to_string(ping_);
+  if (state == published_) return;
+  published_ = state;
+  auto* display = static_cast<::Display*>(x_display_);
+  XChangeProperty(display, x_window_, state_atom_, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(state.data()),
+                  static_cast<int>(state.size()));
+  XFlush(display);
+}
+
+void SdlWindow::TookAction() {
+  ++actions_;
+  PublishState(false);
+}
+
+void SdlWindow::EndIfAsked() {
+  request_.exit_if_signalled();
+  if (!end_asked_) return;
+  PresentIfDue(true);
+  os::ExitProcess(os::ExitCode::kOk);
 }
 
 void SdlWindow::Close() {
@@ -257,7 +312,11 @@ void SdlWindow::Refresh(const gfx::Framebuffer&) {
 }
 
 void SdlWindow::Service() {
-  request_.exit_if_signalled();
+  // A shown lesson ends at once; the real mouse's run at its next button poll.
+  if (shown_driver_ != &mouse_) {
+    request_.exit_if_signalled();
+    if (end_asked_) os::ExitProcess(os::ExitCode::kOk);
+  }
   EndIfDisplayLost();
   if (!window_) return;
   SDL_PumpEvents();
@@ -276,14 +335,23 @@ void SdlWindow::Service() {
   EndIfDisplayLost();
 }
 
-void SdlWindow::WaitForEvent(int ms) {
+void SdlWindow::WaitForEvent(int ms) { Wait(ms, false); }
+
+void SdlWindow::WaitForInput(int ms) { Wait(ms, true); }
+
+void SdlWindow::Wait(int ms, bool for_input) {
   if (!window_) return;
   const uint32_t until = SDL_GetTicks() + static_cast<uint32_t>(std::max(ms, 0));
   for (;;) {
     // A frame held back for the refresh, or the title's note, ends the
-    // wait early; any event ends it at once.
+    // wait early; any event ends it at once (for input: a pointer event).
     const bool frame_waiting = !PresentIfDue();
     EndIfDisplayLost();
+    if (for_input) {
+      EndIfAsked();
+      if (mouse_.HasQueuedEvents()) return;
+      if (!frame_waiting) PublishState(true);
+    }
     const uint32_t now = SDL_GetTicks();
     if (SDL_TICKS_PASSED(now, until)) return;
     uint32_t wake = until;
@@ -293,7 +361,8 @@ void SdlWindow::WaitForEvent(int ms) {
     // With no event structure the event stays queued for whoever takes it.
     if (SDL_WaitEventTimeout(nullptr, wait)) {
       Service();
-      return;
+      if (!for_input) return;
+      continue;
     }
     Service();
   }
@@ -302,11 +371,13 @@ void SdlWindow::WaitForEvent(int ms) {
 void SdlWindow::HandleOtherEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      os::ExitProcess(os::ExitCode::kOk);
+      end_asked_ = true;
+      return;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          os::ExitProcess(os::ExitCode::kOk);
+          end_asked_ = true;
+          break;
         case SDL_WINDOWEVENT_ENTER:
           pointer_in_window_ = true;
           break;
@@ -402,7 +473,7 @@ PictureLayout SdlWindow::CurrentLayout() {
   return LayOut(w, h);
 }
 
-bool SdlWindow::PresentIfDue() {
+bool SdlWindow::PresentIfDue(bool force) {
   if (!window_ || display_lost_) return true;
   const gfx::Framebuffer& screen = *request_.screen;
   const DriverState& m = shown_driver_->state();
@@ -437,7 +508,7 @@ bool SdlWindow::PresentIfDue() {
     if (changed.empty()) return true;
   }
   const uint32_t now = SDL_GetTicks();
-  if (shown_valid_ && now - last_present_ms_ < frame_ms_) return false;
+  if (shown_valid_ && !force && now - last_present_ms_ < frame_ms_) return false;
 
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return true;

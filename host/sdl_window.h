@@ -22,13 +22,18 @@ class SessionRecorder;
 // The driver of the real mouse. Like the scripted driver, it changes its
 // state only when the program polls the buttons (functions 5 and 6), and by
 // one action per poll (host/live_pointer.h). When a poll finds nothing to do
-// it waits a little for the next event, so an idle program sleeps.
+// it waits a little for the next event, so an idle program sleeps. A close
+// of the window or a signal ends the run at a button poll, before it takes
+// any queued action: where a replay of the recording ends, with the
+// reaction to every action taken complete.
 class SdlMouse : public MouseDriver {
  public:
   explicit SdlMouse(SdlWindow& window) : window_(window) {}
 
   // Applies one action from the window's events; false when there was none.
   bool TakeOneAction();
+  // Whether a pointer event waits to be taken.
+  bool HasQueuedEvents() const;
   void SetRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
 
  protected:
@@ -84,16 +89,34 @@ class SdlWindow : public Window {
   // next Service or wait.
   void MarkDisplayLost() { display_lost_ = true; }
 
+  // At a button poll: ends the run when the window was closed or a signal
+  // came, with the last frame shown.
+  void EndIfAsked();
+  // At a button poll that found no action: waits up to ms for the pointer,
+  // the window shown and said to be waiting meanwhile.
+  void WaitForInput(int ms);
+  // The mouse took one more action: the program is busy with it.
+  void TookAction();
+  // Called by SDL for each event it queues; false drops it.
+  bool KeepEvent(const SDL_Event& e);
+
  private:
   bool Failed(const std::string& why);  // keeps why for OpenError, returns false
   void HandleOtherEvent(const SDL_Event& e);
-  // Presents what changed since the last frame, at most once per refresh;
-  // returns false when a change is waiting for the next frame.
-  bool PresentIfDue();
+  // Presents what changed since the last frame, at most once per refresh
+  // unless forced; returns false when a change is waiting for the next frame.
+  bool PresentIfDue(bool force = false);
   void DrawRect(SDL_Surface* surface, const PictureLayout& layout, const ScreenRect& r,
                 std::vector<SDL_Rect>& updated);
   PictureLayout CurrentLayout();
   void EndIfDisplayLost();
+  void Wait(int ms, bool for_input);
+  // The program's state as the window system can read it (the property
+  // _EQUIPOT_STATE on an X11 window): "waiting" or "busy", the actions the
+  // mouse has taken, and the last ping (an _EQUIPOT_PING client message)
+  // that came before them. Waiting with ping n means every pointer event
+  // sent before that ping has been taken and reacted to, on the screen.
+  void PublishState(bool waiting);
   void ToggleFullscreen();
   void SavePicture();
   void ShowTitle();
@@ -106,8 +129,13 @@ class SdlWindow : public Window {
   bool video_started_ = false;
   std::string open_error_;
   bool display_lost_ = false;
+  bool end_asked_ = false;     // the window was closed: the next button poll ends the run
   void* x_display_ = nullptr;  // Xlib's Display, when the window is an X11 one
   unsigned long x_window_ = 0;
+  unsigned long state_atom_ = 0, ping_atom_ = 0;
+  long ping_ = 0;
+  uint64_t actions_ = 0;
+  std::string published_;
   uint32_t frame_ms_ = 16;  // one display refresh
   uint32_t last_present_ms_ = 0;
   // What the window shows now: only what differs from it is drawn again.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How the window behaves, under Xvfb (1280x1024, no window manager):
 #   a scale too large for the screen is lowered, with a line on stderr;
-#   a shown lesson stays on its last screen until the window is closed;
+#   a shown lesson keeps its pace and stays on its last screen until the
+#   window is closed;
 #   the picture fits the window it is in (F11, --fullscreen, a small window),
 #   and clicks land where the picture is;
 #   F12 says where the picture went, or why not, in the title too;
@@ -18,27 +19,17 @@ replay() { # replay SCRIPT_TEXT OUT.png: the headless screen of those actions
   printf "$1" >"$work/script.txt"
   "$equipot" --replay "$work/script.txt" --screenshot "$2"
 }
-# ends_with CODE: waits (at most 10 s) for the program and checks its exit code.
-ends_with() {
-  local code=0
-  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app" 2>/dev/null && fail "the program hangs"
-  wait "$app" || code=$?
-  settle
-  app=
-  [ "$code" -eq "$1" ] || fail "exit code $code, not $1"
-}
 # click_at X Y: a click on screen pixel (x, y) wherever the picture is now.
 click_at() {
   local w h px py pw ph
   read -r w h px py pw ph < <("$tool" placement "$wid")
-  xdotool mousemove --window "$wid" $((px + (2 * $1 + 1) * pw / 1280)) $((py + (2 * $2 + 1) * ph / 960))
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
-  sleep 0.3
+  xdotool mousemove --window "$wid" $((px + (2 * $1 + 1) * pw / 1280)) $((py + (2 * $2 + 1) * ph / 960)) \
+    mousedown 1 mouseup 1
+  settle
 }
+# settle_window: settled, and settled again for what the window system
+# answered the program's own requests with meanwhile (a new size).
+settle_window() { settle; settle; }
 title() { xdotool getwindowname "$wid"; }
 size() { "$tool" placement "$wid" | awk '{print $1 "x" $2}'; }
 
@@ -75,41 +66,43 @@ while IFS='|' read -r how args action; do
   # shellcheck disable=SC2086
   start_window $args
   eval "$action"
-  sleep 0.5
+  settle_window
   "$tool" shows "$wid" "$work/start.png" 320 240 || fail "the start screen does not fit the window"
   click_at 500 15
   click_at 370 255
-  wait_idle
   xdotool mousemove 0 0
-  sleep 0.5
+  settle
   "$tool" shows "$wid" "$work/demo.png" || fail "the demonstration does not fit, or clicks missed"
   echo "$case: fits ($(size))"
   close_window
 done <<'EOF'
 F11 without a window manager|--scale 2|xdotool key F11
 --fullscreen|--fullscreen|:
-F11 twice|--scale 2|xdotool key F11; sleep 0.5; xdotool key F11
+F11 twice|--scale 2|xdotool key F11; settle_window; xdotool key F11
 a window of 320x240|--scale 1|xdotool windowsize "$wid" 320 240
 a window of 900x300|--scale 1|xdotool windowsize "$wid" 900 300
 EOF
 
-# A shown lesson stays on its last screen, the title saying it has ended.
+# A shown lesson keeps its pace (a lower bound: each of its four actions
+# waits at least --pace), and stays on its last screen, the title saying it
+# has ended.
 case="a shown lesson"
 printf 'click 500 15\nclick 370 255\n' >"$work/lesson.txt"
 replay 'click 500 15\nclick 370 255\n' "$work/lesson.png"
-"$equipot" --scale 2 --replay "$work/lesson.txt" --show --pace 5 --screenshot "$work/shown.png" \
+start_ns=$(date +%s%N)
+"$equipot" --scale 2 --replay "$work/lesson.txt" --show --pace 250 --screenshot "$work/shown.png" \
   >"$work/out.log" 2>"$work/err.log" &
 app=$!
-wid=
-for _ in $(seq 300); do wid=$("$tool" find "equipot: the lesson has ended") && break; sleep 0.1; done
-[ -n "$wid" ] || fail "no window titled 'equipot: the lesson has ended'"
-sleep 1
-kill -0 "$app" || fail "the window closed by itself"
+wid=$("$tool" wait-window "equipot: the lesson has ended") ||
+  fail "no window titled 'equipot: the lesson has ended'"
+shown_ms=$((($(date +%s%N) - start_ns) / 1000000))
+[ "$shown_ms" -ge 1000 ] || fail "four actions at a pace of 250 ms shown in $shown_ms ms"
 # The shown pointer rests where the script left it, on the keypad's OK.
 "$tool" shows "$wid" "$work/lesson.png" 370 255 || fail "the window does not show the lesson's last screen"
+kill -0 "$app" || fail "the window closed by itself"
 close_window
 cmp -s "$work/shown.png" "$work/lesson.png" || fail "--screenshot is not the lesson's last screen"
-echo "$case: stays until closed, exit code 0"
+echo "$case: shown in $shown_ms ms (at least 1000), stays until closed, exit code 0"
 
 # F12: the absolute path, or the reason, on the right stream and in the title.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
@@ -121,7 +114,7 @@ while read -r pictures outcome; do
   start_window --scale 2
   cd - >/dev/null
   xdotool key F12
-  sleep 0.5
+  settle
   if [ "$outcome" = saved ]; then
     shot=$(ls "$pictures"/equipot-*.png)
     [ "${shot:0:1}" = / ] || fail "not an absolute path: $shot"
@@ -135,8 +128,7 @@ while read -r pictures outcome; do
   fi
   # The screen stays as the program drew it, and the note goes.
   "$tool" shows "$wid" "$work/start.png" 320 240 || fail "the picture changed"
-  for _ in $(seq 80); do [ "$(title)" = equipot ] && break; sleep 0.1; done
-  [ "$(title)" = equipot ] || fail "the note stays in the title: '$(title)'"
+  "$tool" wait-window equipot >/dev/null || fail "the note stays in the title: '$(title)'"
   close_window
   echo "$case: $outcome, said on $([ "$outcome" = saved ] && echo stdout || echo stderr) and in the title"
 done <<EOF

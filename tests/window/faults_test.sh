@@ -9,47 +9,40 @@ work=$(mktemp -d)
 . "$(dirname "$0")/lib.sh"
 start_xvfb
 
-# ends_with CODE: waits (at most 10 s) for the program and checks its exit code.
-ends_with() {
-  local code=0
-  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$app" 2>/dev/null; then echo "$case: the program hangs"; exit 1; fi
-  wait "$app" || code=$?
-  settle
-  app=
-  [ "$code" -eq "$1" ] || { echo "$case: exit code $code, not $1"; cat "$work/err.log"; exit 1; }
-  echo "$case: exit code $code"
-}
+# done_with CODE: the program's end and its exit code.
+done_with() { ends_with "$1"; echo "$case: exit code $1"; }
 
 case="place, clear, then the exit button"
-start_equipot; click 300 200; click 370 255; click 150 15; click 30 15; ends_with 0
+start_equipot; click 300 200; click 370 255; click 150 15; last_click 30 15; done_with 0
 
 case="the charge limit"
 start_equipot
-for i in $(seq 19); do click $((40 + 25 * i)) 300; click 370 255; done
-ends_with 0
+for i in $(seq 18); do click $((40 + 25 * i)) 300; click 370 255; done
+click 515 300; last_click 370 255
+done_with 0
 
 case="closed on the charge keypad"
-start_equipot; click 300 200; "$tool" close "$wid"; ends_with 0
+start_equipot; click 300 200; "$tool" close "$wid"; done_with 0
 
 case="closed on the potential keypad"
-start_equipot; click 290 15; "$tool" close "$wid"; ends_with 0
+start_equipot; click 290 15; "$tool" close "$wid"; done_with 0
 
 case="closed in the task dialog"
-start_equipot; click 420 15; click 535 252; "$tool" close "$wid"; ends_with 0
+start_equipot; click 420 15; click 535 252; "$tool" close "$wid"; done_with 0
 
 case="closed during a build"
 start_equipot; click 500 15
-xdotool mousemove --window "$wid" 741 511 mousedown 1 sleep 0.1 mouseup 1
-"$tool" close "$wid"; ends_with 0
+xdotool mousemove --window "$wid" 741 511; settle
+xdotool mousedown 1 mouseup 1
+"$tool" end-busy "$wid" $((actions + 2)) close >/dev/null; done_with 0
 
 case="closed with a button held"
-start_equipot; xdotool mousemove --window "$wid" 601 401 mousedown 1; sleep 0.3
-"$tool" close "$wid"; ends_with 0
+start_equipot; xdotool mousemove --window "$wid" 601 401 mousedown 1; settle
+"$tool" close "$wid"; done_with 0
 xdotool mouseup 1
 
 case="SIGTERM"
-start_equipot; click 300 200; kill -TERM "$app"; ends_with 143
+start_equipot; click 300 200; kill -TERM "$app"; done_with 143
 
 case="SIGINT"
-start_equipot; kill -INT "$app"; ends_with 130
+start_equipot; kill -INT "$app"; done_with 130

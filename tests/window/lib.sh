@@ -1,6 +1,8 @@
 # Shared by the real-window tests: a private Xvfb, equipot in it, and a
 # pointer driven by xdotool at a scale of 2. Source it with $equipot, $tool
 # and $work set; it leaves $DISPLAY, $app (the program's pid) and $wid set.
+# Nothing here waits by the clock: the window says when the program waits
+# for input (x11_window_tool settle), and the program's end is its exit.
 
 cleanup() {
   [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
@@ -18,25 +20,37 @@ keep() {
   echo "kept in $dir: $*"
 }
 
+# -noreset: without it the server resets when its last client leaves, and
+# drops a client that connects during the reset (XOpenDisplay fails, and SDL
+# settles for its offscreen driver). The display number comes through a FIFO
+# once the server listens.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  rm -f "$work/display"
+  mkfifo "$work/display"
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" \
+    2>"$work/xvfb.log" &
   xvfb=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(cat "$work/display")"
+  local n
+  read -r n <"$work/display" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+  export DISPLAY=":$n"
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 }
 
-# start_window ARGS...: runs equipot ARGS and waits for its window.
+# settle: waits until the program waits for input, everything sent to it so
+# far taken and drawn; leaves its state ("waiting ACTIONS PING") in $state
+# and the actions it has taken in $actions.
+settle() {
+  state=$("$tool" settle "$wid") || { echo "the program never settled"; cat "$work/err.log"; exit 1; }
+  actions=$(echo "$state" | cut -d' ' -f2)
+}
+
+# start_window ARGS...: runs equipot ARGS and waits for its window and its
+# first wait for input.
 start_window() {
   "$equipot" "$@" >"$work/out.log" 2>"$work/err.log" &
   app=$!
-  wid=
-  for _ in $(seq 100); do
-    wid=$("$tool" find equipot 2>/dev/null) && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || { echo "no window"; cat "$work/err.log"; exit 1; }
-  sleep 0.5
+  wid=$("$tool" wait-window equipot) || { echo "no window"; cat "$work/err.log"; exit 1; }
+  settle
 }
 
 # start_equipot ARGS...: the same at a scale of 2.
@@ -44,37 +58,25 @@ start_equipot() { start_window --scale 2 "$@"; }
 
 # click X Y [BUTTON]: screen pixel (x, y) is window pixel (2x, 2y)..(2x+1, 2y+1).
 click() {
-  xdotool mousemove --window "$wid" $(($1 * 2 + 1)) $(($2 * 2 + 1))
-  sleep 0.2
-  xdotool mousedown "${3:-1}"
-  sleep 0.15
-  xdotool mouseup "${3:-1}"
-  sleep 0.3
+  xdotool mousemove --window "$wid" $(($1 * 2 + 1)) $(($2 * 2 + 1)) mousedown "${3:-1}" mouseup "${3:-1}"
+  settle
 }
 
-ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
+# last_click X Y: a click that ends the program (the exit button, the last charge).
+last_click() { xdotool mousemove --window "$wid" $(($1 * 2 + 1)) $(($2 * 2 + 1)) mousedown 1 mouseup 1; }
 
-# Waits until the program has been idle for a second (a build is over).
-wait_idle() {
-  local before after
-  for _ in $(seq 120); do
-    before=$(ticks); sleep 1; after=$(ticks)
-    [ $((after - before)) -le 2 ] && return 0
-  done
-  echo "program never went idle"; return 1
+# ends_with CODE: waits for the program's end (a hang ends in the suite's
+# timeout) and checks its exit code; $case names what was done.
+ends_with() {
+  local code=0
+  wait "$app" || code=$?
+  app=
+  [ "$code" -eq "$1" ] || { echo "$case: exit code $code, not $1"; cat "$work/err.log"; exit 1; }
 }
-
-# Xvfb now and then drops a new client that connects within moments of the
-# previous one's end (about 1 start in 60 here, none with half a second
-# between them): a pause after each end keeps the next start clean.
-settle() { sleep 0.5; }
 
 # Closes the window the way a window manager does; the program must end with 0.
 close_window() {
   "$tool" close "$wid"
-  local code=0
-  wait "$app" || code=$?
-  settle
-  app=
-  [ "$code" -eq 0 ] || { echo "exit code $code after the window was closed"; cat "$work/err.log"; exit 1; }
+  case="the window closed"
+  ends_with 0
 }

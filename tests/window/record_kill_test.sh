@@ -17,14 +17,9 @@ click 400 250                 # place
 click 370 150; click 261 214; click 370 255   # ОЧИСТИТЬ 5 OK: value 5
 click 290 15                  # build at 100
 click 370 255
-wait_idle
 xdotool mousemove 0 0         # out of the window: the last action, a move
-# The poll that takes the move writes it; then the frame after it is shown.
-for _ in $(seq 100); do
-  tail -n 1 "$work/lesson.txt.recording" | grep -q '^move ' && break
-  sleep 0.1
-done
-sleep 0.5
+settle
+tail -n 1 "$work/lesson.txt.recording" | grep -q '^move ' || { echo "the move out is not recorded"; exit 1; }
 "$tool" shot "$wid" 2 "$work/window.png"
 
 kill -KILL "$app"

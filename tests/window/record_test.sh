@@ -25,21 +25,19 @@ click 300 150                 # place, default 30
 click 370 255
 click 290 15                  # build
 click 370 150; click 261 214; click 261 262; click 370 255   # 50
-wait_idle
 click 420 15                  # task
 click 535 252; click 535 138; click 500 280
-wait_idle
 
 # F12: a picture of this state in ~/Pictures.
 xdotool key F12
-sleep 0.5
+settle
 shot=$(ls "$HOME"/Pictures/equipot-*.png 2>/dev/null | head -n 1)
 [ -n "$shot" ] || { echo "F12 wrote no picture"; cat "$work/out.log"; exit 1; }
 grep -q "$shot" "$work/out.log" || { echo "F12 did not say where the picture went"; exit 1; }
 
 # Leave the window (the pointer runs into the corner of its range), grab it.
 xdotool mousemove 0 0
-sleep 0.5
+settle
 "$tool" shot "$wid" 2 "$work/window.png"
 close_window
 
@@ -55,8 +53,7 @@ cmp -s "$work/window.png" "$work/replayed.png" || {
 "$equipot" --scale 2 --replay "$work/lesson.txt" --show --pace 5 --screenshot "$work/shown.png" \
   >"$work/out.log" 2>"$work/err.log" &
 app=$!
-for _ in $(seq 600); do wid=$("$tool" find "equipot: the lesson has ended") && break; sleep 0.1; done
-[ -n "$wid" ] || { echo "the shown lesson never ended"; exit 1; }
+wid=$("$tool" wait-window "equipot: the lesson has ended") || { echo "the shown lesson never ended"; exit 1; }
 close_window
 cmp -s "$work/shown.png" "$work/replayed.png" || { echo "--show ends on another screen"; exit 1; }
 # F12's picture is the screen before the pointer left: the recording less its last move.

@@ -1,6 +1,22 @@
 // What a window manager and a screen grabber do to our window, for the
 // real-window tests:
 //   x11_window_tool find NAME             prints the id of the window titled NAME
+//   x11_window_tool wait-window NAME      the same, waiting (at most 60 s) for
+//                                         such a window to appear
+//   x11_window_tool settle ID             pings the program and waits (at most
+//                                         60 s) until it says it is waiting for
+//                                         input with that ping, that is with
+//                                         every pointer event sent before taken
+//                                         and reacted to on the screen; prints
+//                                         its state: waiting ACTIONS PING
+//   x11_window_tool end-busy ID ACTIONS close | ID ACTIONS signal PID SIGNO
+//                                         once the program has taken ACTIONS
+//                                         actions, closes the window or sends
+//                                         the signal, and follows the program
+//                                         to its end: prints "mid-reaction"
+//                                         when it was busy with its last action
+//                                         from before the end was sent until
+//                                         it ended, else "idle"
 //   x11_window_tool close ID              asks it to close (WM_DELETE_WINDOW)
 //   x11_window_tool shot ID SCALE OUT.png grabs it, scales back by SCALE and
 //                                         writes the screen as an indexed PNG
@@ -21,6 +37,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,16 +72,175 @@ Window FindByName(Display* d, Window w, const char* name) {
   return found;
 }
 
-int Close(Display* d, Window w) {
+void SendClientMessage(Display* d, Window w, Atom type, long value) {
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.message_type = type;
   e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[0] = value;
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, w, False, NoEventMask, &e);
+}
+
+int Close(Display* d, Window w) {
+  SendClientMessage(d, w, XInternAtom(d, "WM_PROTOCOLS", False),
+                    static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False)));
   XSync(d, False);
+  return 0;
+}
+
+double NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+constexpr double kPatienceMs = 60000;
+
+// The next event, waiting for it until deadline (NowMs); false when none came.
+bool NextEvent(Display* d, XEvent& e, double deadline) {
+  while (!XPending(d)) {
+    const double left = deadline - NowMs();
+    if (left <= 0) return false;
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    poll(&p, 1, static_cast<int>(left) + 1);
+  }
+  XNextEvent(d, &e);
+  return true;
+}
+
+// wait-window: the windows under the root are watched for their creation
+// and their titles, so the window is found the moment it has its name.
+Window WaitForWindow(Display* d, const char* name) {
+  const Window root = DefaultRootWindow(d);
+  XSelectInput(d, root, SubstructureNotifyMask);
+  const auto watch = [d](Window w) { XSelectInput(d, w, PropertyChangeMask); };
+  Window r, parent, *children = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(d, root, &r, &parent, &children, &n)) {
+    for (unsigned i = 0; i < n; ++i) watch(children[i]);
+    if (children) XFree(children);
+  }
+  const double deadline = NowMs() + kPatienceMs;
+  for (;;) {
+    if (const Window w = FindByName(d, root, name)) return w;
+    XEvent e;
+    do {
+      if (!NextEvent(d, e, deadline)) return 0;
+      if (e.type == CreateNotify) watch(e.xcreatewindow.window);
+    } while (XPending(d));
+  }
+}
+
+// The program's state, as its window publishes it.
+struct ProgramState {
+  bool known = false, waiting = false;
+  unsigned long long actions = 0;
+  long ping = 0;
+  std::string text;
+};
+
+ProgramState ReadState(Display* d, Window w) {
+  ProgramState s;
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_EQUIPOT_STATE", False), 0, 64, False, XA_STRING,
+                         &type, &format, &n, &after, &data) != Success ||
+      !data) {
+    return s;
+  }
+  s.text.assign(reinterpret_cast<const char*>(data), n);
+  XFree(data);
+  char word[16] = {};
+  s.known = std::sscanf(s.text.c_str(), "%15s %llu %ld", word, &s.actions, &s.ping) == 3;
+  s.waiting = s.known && std::strcmp(word, "waiting") == 0;
+  return s;
+}
+
+// Waits for the next change of the program's state; false when the window
+// went away or nothing changed in time.
+bool NextState(Display* d, Window w, double deadline, bool& gone) {
+  const Atom state = XInternAtom(d, "_EQUIPOT_STATE", False);
+  XEvent e;
+  while (NextEvent(d, e, deadline)) {
+    if (e.type == DestroyNotify && e.xdestroywindow.window == w) {
+      gone = true;
+      return false;
+    }
+    if (e.type == PropertyNotify && e.xproperty.atom == state) return true;
+  }
+  return false;
+}
+
+// Watches the window's state and its end; false when it is gone already.
+bool Watch(Display* d, Window w) {
+  XSelectInput(d, w, PropertyChangeMask | StructureNotifyMask);
+  XWindowAttributes a;
+  return XGetWindowAttributes(d, w, &a) != 0;
+}
+
+int Settle(Display* d, Window w) {
+  if (!Watch(d, w)) {
+    std::fprintf(stderr, "no window %lu\n", w);
+    return 1;
+  }
+  const long ping = ReadState(d, w).ping + 1;
+  SendClientMessage(d, w, XInternAtom(d, "_EQUIPOT_PING", False), ping);
+  XFlush(d);
+  const double deadline = NowMs() + kPatienceMs;
+  bool gone = false;
+  for (;;) {
+    const ProgramState s = ReadState(d, w);
+    if (s.waiting && s.ping >= ping) {
+      std::printf("%s\n", s.text.c_str());
+      return 0;
+    }
+    if (!NextState(d, w, deadline, gone)) {
+      std::fprintf(stderr,
+                   gone ? "the window went away before it settled\n"
+                        : "not waiting for input after 60 s: '%s'\n",
+                   s.text.c_str());
+      return 1;
+    }
+  }
+}
+
+// end-busy: kill_pid 0 closes the window.
+int EndBusy(Display* d, Window w, unsigned long long actions, pid_t kill_pid, int signo) {
+  if (!Watch(d, w)) {
+    std::fprintf(stderr, "no window %lu\n", w);
+    return 1;
+  }
+  const double deadline = NowMs() + kPatienceMs;
+  bool gone = false;
+  ProgramState s = ReadState(d, w);
+  while (s.actions < actions) {
+    if (!NextState(d, w, deadline, gone)) {
+      std::fprintf(stderr, "never took %llu actions: '%s'\n", actions, s.text.c_str());
+      return 1;
+    }
+    s = ReadState(d, w);
+  }
+  if (kill_pid == 0) {
+    Close(d, w);
+  } else {
+    kill(kill_pid, signo);
+  }
+  // Any change after the state read last: the program went on to wait or
+  // to another action before it took the end.
+  bool changed = s.waiting;
+  while (!gone) {
+    if (NextState(d, w, NowMs() + kPatienceMs, gone)) {
+      changed = true;
+    } else if (!gone) {
+      std::fprintf(stderr, "the program did not end: '%s'\n", ReadState(d, w).text.c_str());
+      return 1;
+    }
+  }
+  std::printf("%s\n", changed ? "idle" : "mid-reaction");
   return 0;
 }
 
@@ -116,12 +293,6 @@ std::optional<gfx::Framebuffer> Grab(Display* d, Window w, int scale, bool loud)
 int Shot(Display* d, Window w, int scale, const char* out) {
   const auto fb = Grab(d, w, scale, true);
   return fb && host::WritePng(out, *fb) ? 0 : 1;
-}
-
-double NowMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // Whether screen row y of the window shows the expected row (pixels in the
@@ -275,11 +446,13 @@ int FirstFrame(Display* d, int scale, const char* expected_png, int ix, int iy, 
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr,
-                 "usage: %s find NAME | close ID | shot ID SCALE OUT.png"
-                 " | placement ID | shows ID EXPECTED.png [X Y] | first-frame SCALE EXPECTED.png X "
-                 "Y -- COMMAND...\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s find NAME | wait-window NAME | settle ID"
+        " | end-busy ID ACTIONS (close | signal PID SIGNO) | close ID | shot ID SCALE OUT.png"
+        " | placement ID | shows ID EXPECTED.png [X Y] | first-frame SCALE EXPECTED.png X "
+        "Y -- COMMAND...\n",
+        argv[0]);
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -289,10 +462,21 @@ int main(int argc, char** argv) {
   }
   const std::string cmd = argv[1];
   int rc = 2;
-  if (cmd == "find") {
-    const Window w = FindByName(d, DefaultRootWindow(d), argv[2]);
+  // A window may go away while it is looked at.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const auto window = [&](int i) { return static_cast<Window>(std::strtoul(argv[i], nullptr, 0)); };
+  if (cmd == "find" || cmd == "wait-window") {
+    const Window w =
+        cmd == "find" ? FindByName(d, DefaultRootWindow(d), argv[2]) : WaitForWindow(d, argv[2]);
     if (w) std::printf("%lu\n", static_cast<unsigned long>(w));
     rc = w ? 0 : 1;
+  } else if (cmd == "settle") {
+    rc = Settle(d, window(2));
+  } else if (cmd == "end-busy" && argc == 5 && std::strcmp(argv[4], "close") == 0) {
+    rc = EndBusy(d, window(2), std::strtoull(argv[3], nullptr, 10), 0, 0);
+  } else if (cmd == "end-busy" && argc == 7 && std::strcmp(argv[4], "signal") == 0) {
+    rc = EndBusy(d, window(2), std::strtoull(argv[3], nullptr, 10),
+                 static_cast<pid_t>(std::atoi(argv[5])), std::atoi(argv[6]));
   } else if (cmd == "close") {
     rc = Close(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
   } else if (cmd == "shot" && argc == 5) {
