@@ -17,11 +17,11 @@ int16_t& TargetPotential() { return field::State().TargetPotential; }
 
 }  // namespace
 
-const KeypadVariant kChargeVariant{EntryValue, kChargePrompt.view(), {250, 430}, gfx::kLightGrey, 3,
-                                   true};
+const KeypadVariant kChargeVariant{EntryValue,      kChargePrompt.view(), {250, 430},
+                                   gfx::kLightGrey, kChargeDigitLimit,    true};
 // Its prompt takes the panel's dark grey, not light grey.
-const KeypadVariant kPotentialVariant{
-    TargetPotential, kPotentialPrompt.view(), {230, 430}, gfx::kDarkGrey, 4, false};
+const KeypadVariant kPotentialVariant{TargetPotential, kPotentialPrompt.view(), {230, 430},
+                                      gfx::kDarkGrey,  kPotentialDigitLimit,    false};
 
 namespace {
 

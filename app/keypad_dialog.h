@@ -22,6 +22,11 @@ struct KeypadVariant {
   bool stores_pending_charge;  // on OK the value goes into slot NextSlot
 };
 
+// A clear leaves one position used, so a charge takes two digits and a
+// potential three.
+inline constexpr int16_t kChargeDigitLimit = 3;
+inline constexpr int16_t kPotentialDigitLimit = 4;
+
 extern const KeypadVariant kChargeVariant;
 extern const KeypadVariant kPotentialVariant;
 

@@ -1,7 +1,7 @@
 // Replay scripts. Any text is read or refused without a fault. A refusal
 // names a line of the script and shows nothing that could garble a terminal.
-// The actions read, written back one per line at their own line numbers,
-// read back the same.
+// The actions read (lesson words become clicks), written back one per line
+// with their waits, read back the same.
 
 #include <algorithm>
 #include <cstddef>
@@ -48,14 +48,19 @@ void CheckError(const std::string& error, int lines) {
   }
 }
 
-// The script that says the same in the plainest words.
+void WriteWait(std::string& text, int32_t ms) {
+  for (; ms > 0; ms -= std::min(ms, host::kMaxPaceMs)) {
+    text += "wait " + std::to_string(std::min(ms, host::kMaxPaceMs)) + "\n";
+  }
+}
+
+// The script that says the same in the plainest words, an action a line.
 std::string Write(const host::ReplayScript& script) {
   std::string text;
-  int line = 1;
   const auto& actions = script.actions;
   for (size_t i = 0; i < actions.size(); ++i) {
     const host::ReplayAction& a = actions[i];
-    for (; line < a.line; ++line) text += '\n';
+    WriteWait(text, a.hold_ms);
     switch (a.kind) {
       case Kind::kMove:
         text += "move " + std::to_string(a.x) + " " + std::to_string(a.y);
@@ -72,10 +77,12 @@ std::string Write(const host::ReplayScript& script) {
         ++i;  // its release
         break;
       case Kind::kShot:
-        text += "shot " + a.path;
+        text += "shot " + script.ShotPath(a);
         break;
     }
+    text += '\n';
   }
+  WriteWait(text, script.final_hold_ms);
   return text;
 }
 
@@ -83,27 +90,53 @@ void CheckScript(const host::ReplayScript& script, int lines) {
   Require(script.file_name == kFileName, "the script keeps its file name");
   const auto& actions = script.actions;
   int previous_line = 0;
+  size_t shots = 0;
   for (size_t i = 0; i < actions.size(); ++i) {
     const host::ReplayAction& a = actions[i];
     Require(a.line >= 1 && a.line <= lines, "an action comes from a line of the script");
-    Require(a.line > previous_line || (i > 0 && actions[i - 1].kind == Kind::kMoveAndPress),
-            "one line, one action, except a click's two");
+    Require(a.line >= previous_line, "actions come in the order of their lines");
+    Require(a.hold_ms >= 0, "a hold is no negative time");
+    Require(a.hold_ms == 0 || i == 0 || actions[i - 1].line < a.line,
+            "a hold comes before the first action of a line");
     previous_line = a.line;
     if (a.kind == Kind::kMoveAndPress) {
       Require(i + 1 < actions.size(), "a click ends in a release");
       const host::ReplayAction& release = actions[i + 1];
-      Require(
-          release.kind == Kind::kRelease && release.button == a.button && release.line == a.line,
-          "a click ends in the release of its button");
+      Require(release.kind == Kind::kRelease && release.button == a.button &&
+                  release.line == a.line && release.hold_ms == 0,
+              "a click ends in the release of its button");
     }
     if (a.kind == Kind::kShot) {
-      Require(!a.path.empty() && a.path.find_first_of("#\n") == std::string::npos,
+      Require(a.shot == shots++, "shots name their files in order");
+      const std::string& path = script.ShotPath(a);
+      Require(!path.empty() && path.find_first_of("#\n") == std::string::npos,
               "a shot names a file, without comment or line end");
-      Require(a.path.find_first_of(" \t\r\v\f") != 0 &&
-                  a.path.find_last_of(" \t\r\v\f") != a.path.size() - 1,
-              "a shot's file name is trimmed");
+      Require(
+          path.find_first_of(" \t\r\v\f") != 0 && path.find_last_of(" \t\r\v\f") != path.size() - 1,
+          "a shot's file name is trimmed");
+      Require(path.front() != '/', "a shot's file is below the current folder");
+      for (size_t start = 0; start <= path.size();) {
+        const size_t slash = std::min(path.find('/', start), path.size());
+        Require(path.compare(start, slash - start, "..") != 0, "a shot's path does not go up");
+        start = slash + 1;
+      }
     }
   }
+  Require(shots == script.shots.size(), "every file name is a shot's");
+}
+
+// Equal but for the lines the actions were written on.
+bool SameActions(const host::ReplayScript& a, const host::ReplayScript& b) {
+  if (a.actions.size() != b.actions.size() || a.shots != b.shots ||
+      a.final_hold_ms != b.final_hold_ms) {
+    return false;
+  }
+  for (size_t i = 0; i < a.actions.size(); ++i) {
+    host::ReplayAction x = a.actions[i], y = b.actions[i];
+    x.line = y.line = 0;
+    if (!(x == y)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -123,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string written = Write(*result.script);
   const host::ReplayScriptResult again = host::ParseReplayScript(written, kFileName);
-  Require(again.script && again.script->actions == result.script->actions,
+  Require(again.script && SameActions(*again.script, *result.script),
           "the actions written back read the same");
   return 0;
 }

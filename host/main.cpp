@@ -46,6 +46,28 @@ host::PictureOutcome SavePicture() {
   return {false, "cannot write " + host::Printable(saved.path) + ": " + saved.error};
 }
 
+// A shot writes a picture file below the current folder, whatever the
+// folder holds: a script may be a stranger's. The name was checked as the
+// script was read; this checks what it names.
+std::string ShotPlaceFault(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st)) {
+    return "a shot writes a picture file, and this is a device, FIFO or socket";
+  }
+  const fs::path here = fs::weakly_canonical(fs::current_path(ec), ec);
+  const fs::path there = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  if (ec) return {};  // what cannot be resolved, the check of the file itself tells
+  for (auto h = here.begin(), t = there.begin(); h != here.end(); ++h, ++t) {
+    if (t == there.end() || *h != *t) {
+      return "a shot is written below the current folder, and a symbolic link takes this out "
+             "of it";
+    }
+  }
+  return {};
+}
+
 // A window that could not be had: graphics cannot be started.
 class NoWindow : public gfx::NullDisplay {
  public:
@@ -70,10 +92,14 @@ int Run(const host::Options& options) {
     script = std::move(loaded.script);
     std::set<std::string> checked;
     for (const host::ReplayAction& a : script->actions) {
-      if (a.kind != host::ReplayAction::Kind::kShot || !checked.insert(a.path).second) continue;
-      if (const std::string why = host::CheckWritable(a.path); !why.empty()) {
-        std::cerr << "equipot: " << host::Printable(options.replay) << ":" << a.line
-                  << ": cannot write " << host::Printable(a.path) << ": " << why << "\n";
+      if (a.kind != host::ReplayAction::Kind::kShot) continue;
+      const std::string& path = script->ShotPath(a);
+      if (!checked.insert(path).second) continue;
+      std::string why = ShotPlaceFault(path);
+      if (why.empty()) why = host::CheckWritable(path);
+      if (!why.empty()) {
+        std::cerr << "equipot: " << host::Printable(script->file_name) << ":" << a.line
+                  << ": cannot write " << host::Printable(path) << ": " << why << "\n";
         return os::Code(os::ExitCode::kUsage);
       }
     }

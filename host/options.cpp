@@ -7,6 +7,7 @@
 #include <set>
 
 #include "host/printable.h"
+#include "host/replay_script.h"
 
 #ifndef EQUIPOT_RESOURCE_BUILD_DIR
 #define EQUIPOT_RESOURCE_BUILD_DIR "resources"
@@ -53,12 +54,22 @@ Files are checked before the program starts. A regular file is replaced
 only by a complete new one; a device or FIFO (/dev/stdout) is written
 through; a symbolic link writes the file it points at.
 
-Replay scripts: one action per line, '#' starts a comment; at most
-16777216 bytes (16 MiB), and 4096 bytes a line.
+Replay scripts and lessons: one action per line, '#' starts a comment; at
+most 16777216 bytes (16 MiB), and 4096 bytes a line.
   move X Y            the pointer goes to (X, Y)
   press B, release B  button B (left, right, middle) goes down or up
   click X Y [B]       move, press and then release B (default left)
-  shot FILE           write the current screen to FILE (PNG)
+  shot FILE           write the current screen to FILE (PNG): a name below
+                      the current folder, ending in .png
+Lesson words, each played as the clicks a student makes:
+  charge X Y VALUE    click the field at (X, Y) (x 26..614, y 46..394),
+                      type VALUE (-99..99) on the keypad, OK
+  delete X Y          right click on (X, Y)
+  build POTENTIAL     the build button, type POTENTIAL (-999..999), OK
+  demo [POTENTIAL]    the demonstration button, OK (or POTENTIAL first)
+  task                the task button, its second page, OK
+  clear, exit         the clear or the exit button
+  wait MS             shown (--show): hold the screen MS ms longer
 
 In the window, F11 toggles full screen and F12 saves a picture of the
 screen (PNG) in the pictures directory, or the current directory where
@@ -101,7 +112,7 @@ ParsedOptions Refused(std::string why) { return {std::nullopt, std::move(why)}; 
 
 std::optional<std::string> SetNumber(std::string_view name, const std::string& s, int& out) {
   const bool scale = name == "--scale";
-  const int lo = scale ? 1 : 0, hi = scale ? 16 : 60000;
+  const int lo = scale ? 1 : 0, hi = scale ? 16 : kMaxPaceMs;
   int n = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
   if (ec != std::errc() || end != s.data() + s.size() || n < lo || n > hi) {

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
+#include "host/lesson_words.h"
 #include "host/printable.h"
 #include "host/signals.h"
 
@@ -73,59 +76,185 @@ std::string Found(std::string_view word) {
   return word.empty() ? "the end of the line" : Quoted(word);
 }
 
+std::string Span(int16_t lo, int16_t hi) { return std::to_string(lo) + ".." + std::to_string(hi); }
+std::string Area(const app::Box& b) { return "x " + Span(b.x1, b.x2) + ", y " + Span(b.y1, b.y2); }
+std::string At(int16_t x, int16_t y) {
+  return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
+bool EndsWithPng(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string tail(name.substr(name.size() - 4));
+  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return tail == ".png";
+}
+
+// What is wrong with a shot's file name, if anything. A script may come from
+// a stranger (a lesson opened by a double click, a link), so a shot writes
+// only a picture below the current folder.
+std::optional<std::string> ShotNameFault(std::string_view name) {
+  if (name.empty()) return "expected a file name after shot";
+  // A control byte (a NUL above all) would make the path name another file.
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      return "expected a file name without control characters after shot";
+    }
+  }
+  const std::string below = "a shot is written below the current folder, and " + Quoted(name);
+  if (name.front() == '/') return below + " is an absolute path";
+  for (size_t start = 0; start <= name.size();) {
+    const size_t slash = std::min(name.find('/', start), name.size());
+    if (name.substr(start, slash - start) == "..") return below + " goes up out of it with \"..\"";
+    start = slash + 1;
+  }
+  if (!EndsWithPng(name)) {
+    return "a shot writes a PNG picture, and " + Quoted(name) + " does not end in .png";
+  }
+  return std::nullopt;
+}
+
 // Parses one line into actions; returns what was expected when it cannot.
 class LineParser {
  public:
-  LineParser(std::string_view line, int line_number, std::vector<ReplayAction>& out)
-      : words_(line), line_(line_number), out_(out) {}
+  LineParser(std::string_view line, int line_number, ReplayScript& out, int32_t& wait_ms)
+      : words_(line), line_(line_number), out_(out), wait_ms_(wait_ms) {}
 
   std::optional<std::string> Parse() {
     const std::string_view word = words_.Next();
     if (word.empty()) return std::nullopt;
-    ReplayAction a;
-    a.line = line_;
     if (word == "move") {
-      a.kind = ReplayAction::Kind::kMove;
+      ReplayAction a = Action(ReplayAction::Kind::kMove);
       if (auto e = Number("X", a.x)) return e;
       if (auto e = Number("Y", a.y)) return e;
       if (auto e = End("move X Y")) return e;
-      out_.push_back(a);
+      out_.actions.push_back(a);
     } else if (word == "press" || word == "release") {
-      a.kind = word == "press" ? ReplayAction::Kind::kPress : ReplayAction::Kind::kRelease;
+      ReplayAction a =
+          Action(word == "press" ? ReplayAction::Kind::kPress : ReplayAction::Kind::kRelease);
       if (auto e = ButtonWord(words_.Next(), a.button)) return e;
       if (auto e = End(word == "press" ? "press B" : "release B")) return e;
-      out_.push_back(a);
+      out_.actions.push_back(a);
     } else if (word == "click") {
-      a.kind = ReplayAction::Kind::kMoveAndPress;
-      if (auto e = Number("X", a.x)) return e;
-      if (auto e = Number("Y", a.y)) return e;
+      int16_t x = 0, y = 0;
+      Button button = Button::kLeft;
+      if (auto e = Number("X", x)) return e;
+      if (auto e = Number("Y", y)) return e;
       if (const std::string_view b = words_.Next(); !b.empty()) {
-        if (auto e = ButtonWord(b, a.button)) return e;
+        if (auto e = ButtonWord(b, button)) return e;
       }
       if (auto e = End("click X Y [B]")) return e;
-      ReplayAction release = a;
-      release.kind = ReplayAction::Kind::kRelease;
-      release.x = release.y = 0;
-      out_.push_back(a);
-      out_.push_back(release);
+      Click({x, y}, button);
     } else if (word == "shot") {
-      a.kind = ReplayAction::Kind::kShot;
-      a.path = std::string(words_.Rest());
-      if (a.path.empty()) return "expected a file name after shot";
-      // A control byte (a NUL above all) would make the path name another file.
-      for (const char c : a.path) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          return "expected a file name without control characters after shot";
-        }
-      }
-      out_.push_back(a);
+      const std::string_view path = words_.Rest();
+      if (auto e = ShotNameFault(path)) return e;
+      ReplayAction a = Action(ReplayAction::Kind::kShot);
+      a.shot = static_cast<uint32_t>(out_.shots.size());
+      out_.shots.emplace_back(path);
+      out_.actions.push_back(a);
+    } else if (word == "charge") {
+      return Charge();
+    } else if (word == "delete") {
+      return Delete();
+    } else if (word == "build" || word == "demo") {
+      return Build(word == "demo");
+    } else if (word == "task") {
+      if (auto e = End("task")) return e;
+      Click(lesson::ToolbarButton(app::ToolbarCommand::kTask));
+      Click(lesson::kTaskNextPage);
+      Click(lesson::kTaskOk);
+    } else if (word == "clear" || word == "exit") {
+      if (auto e = End(word)) return e;
+      Click(lesson::ToolbarButton(word == "clear" ? app::ToolbarCommand::kClear
+                                                  : app::ToolbarCommand::kExit));
+    } else if (word == "wait") {
+      int ms = 0;
+      if (auto e = Whole("MS", 0, kMaxPaceMs, " of milliseconds", ms)) return e;
+      if (auto e = End("wait MS")) return e;
+      wait_ms_ = ms;
     } else {
-      return "expected move, press, release, click or shot, found " + Quoted(word);
+      return "expected move, press, release, click, shot, charge, delete, build, demo, task, "
+             "clear, exit or wait, found " +
+             Quoted(word);
     }
     return std::nullopt;
   }
 
  private:
+  ReplayAction Action(ReplayAction::Kind kind) const {
+    ReplayAction a;
+    a.kind = kind;
+    a.line = line_;
+    return a;
+  }
+
+  // Move and press, then the release.
+  void Click(app::Point at, Button button = Button::kLeft) {
+    ReplayAction press = Action(ReplayAction::Kind::kMoveAndPress);
+    press.x = at.x;
+    press.y = at.y;
+    press.button = button;
+    ReplayAction release = Action(ReplayAction::Kind::kRelease);
+    release.button = button;
+    out_.actions.push_back(press);
+    out_.actions.push_back(release);
+  }
+
+  // What a student does on the keypad: its clear key, the digits, the minus
+  // key for a value below zero, OK.
+  void Type(int value) {
+    Click(lesson::kKeypadClear);
+    for (const char digit : std::to_string(value < 0 ? -value : value)) {
+      Click(lesson::Centre(lesson::DigitKey(digit - '0').hit));
+    }
+    if (value < 0) Click(lesson::Centre(lesson::MinusKey().hit));
+    Click(lesson::kKeypadOk);
+  }
+
+  std::optional<std::string> Charge() {
+    int16_t x = 0, y = 0;
+    int value = 0;
+    if (auto e = Number("X", x)) return e;
+    if (auto e = Number("Y", y)) return e;
+    if (!lesson::Within(lesson::kChargeArea, {x, y})) {
+      return "a click at " + At(x, y) + " places no charge: charges go at " +
+             Area(lesson::kChargeArea);
+    }
+    if (auto e = Typed("VALUE", lesson::kMostCharge, value)) return e;
+    if (auto e = End("charge X Y VALUE")) return e;
+    Click({x, y});
+    Type(value);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> Delete() {
+    int16_t x = 0, y = 0;
+    if (auto e = Number("X", x)) return e;
+    if (auto e = Number("Y", y)) return e;
+    if (!lesson::Within(lesson::kPointerRange, {x, y})) {
+      return "the pointer cannot go to " + At(x, y) + " to delete a charge: it stays within " +
+             Area(lesson::kPointerRange);
+    }
+    if (auto e = End("delete X Y")) return e;
+    Click({x, y}, Button::kRight);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> Build(bool demo) {
+    int potential = 0;
+    const bool typed = !demo || !words_.Rest().empty();
+    if (typed) {
+      if (auto e = Typed("POTENTIAL", lesson::kMostPotential, potential)) return e;
+    }
+    if (auto e = End(demo ? "demo [POTENTIAL]" : "build POTENTIAL")) return e;
+    Click(lesson::ToolbarButton(demo ? app::ToolbarCommand::kDemo : app::ToolbarCommand::kBuild));
+    if (typed) {
+      Type(potential);
+    } else {
+      Click(lesson::kKeypadOk);
+    }
+    return std::nullopt;
+  }
+
   std::optional<std::string> Number(std::string_view name, int16_t& value) {
     const std::string_view word = words_.Next();
     int16_t v = 0;
@@ -135,6 +264,28 @@ class LineParser {
              Found(word);
     }
     value = v;
+    return std::nullopt;
+  }
+
+  std::optional<std::string> Whole(std::string_view name, int lo, int hi, std::string_view what,
+                                   int& value) {
+    const std::string_view word = words_.Next();
+    int v = 0;
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (word.empty() || ec != std::errc() || end != word.data() + word.size() || v < lo || v > hi) {
+      return "expected " + std::string(name) + ", a whole number" + std::string(what) + " from " +
+             std::to_string(lo) + " to " + std::to_string(hi) + ", found " + Found(word);
+    }
+    value = v;
+    return std::nullopt;
+  }
+
+  // A value within what the keypad can be made to show.
+  std::optional<std::string> Typed(std::string_view name, int most, int& value) {
+    if (auto e = Whole(name, -most, most, "", value)) {
+      return *e + " (the keypad takes " + std::to_string(std::to_string(most).size()) +
+             " digits and a sign)";
+    }
     return std::nullopt;
   }
 
@@ -156,75 +307,84 @@ class LineParser {
 
   Words words_;
   int line_;
-  std::vector<ReplayAction>& out_;
-};
-
-// Reads a script piece by piece, so that no more than the limits is ever
-// held, and stops at the first fault.
-class ScriptReader {
- public:
-  explicit ScriptReader(std::string_view file_name) { script_.file_name = file_name; }
-
-  // false once a fault has been found.
-  bool Feed(std::string_view bytes) {
-    if (!error_.empty()) return false;
-    if (bytes.size() > kMaxScriptBytes - size_) {
-      // What fits is read first, so that the message names the line where
-      // the limit was passed (unless an earlier line is wrong).
-      if (!Feed(bytes.substr(0, kMaxScriptBytes - size_))) return false;
-      return Fail(line_number_ + 1, "the script goes on past " + std::to_string(kMaxScriptBytes) +
-                                        " bytes, the most a script may hold");
-    }
-    size_ += bytes.size();
-    pending_.append(bytes);
-    size_t start = 0;
-    for (size_t newline; (newline = pending_.find('\n', start)) != std::string::npos;
-         start = newline + 1) {
-      if (!Line(std::string_view(pending_).substr(start, newline - start))) return false;
-    }
-    pending_.erase(0, start);
-    if (pending_.size() > kMaxLineBytes) return LineTooLong(line_number_ + 1);
-    return true;
-  }
-
-  ReplayScriptResult Finish() {
-    if (error_.empty() && !pending_.empty()) Line(pending_);
-    if (!error_.empty()) return {std::nullopt, error_};
-    return {std::move(script_), {}};
-  }
-
- private:
-  bool Line(std::string_view line) {
-    ++line_number_;
-    if (line.size() > kMaxLineBytes) return LineTooLong(line_number_);
-    // The byte order mark that some editors put at the start of a text file.
-    if (line_number_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-    line = line.substr(0, line.find('#'));
-    if (auto error = LineParser(line, line_number_, script_.actions).Parse()) {
-      return Fail(line_number_, *error);
-    }
-    return true;
-  }
-  bool LineTooLong(int line) {
-    return Fail(line, "a line longer than " + std::to_string(kMaxLineBytes) +
-                          " bytes, the most a line may hold");
-  }
-  bool Fail(int line, const std::string& why) {
-    error_ = Printable(script_.file_name) + ":" + std::to_string(line) + ": " + why;
-    return false;
-  }
-
-  ReplayScript script_;
-  std::string pending_;  // the line not yet ended
-  size_t size_ = 0;
-  int line_number_ = 0;
-  std::string error_;
+  ReplayScript& out_;
+  int32_t& wait_ms_;
 };
 
 }  // namespace
 
+ScriptReader::ScriptReader(std::string file_name) { script_.file_name = std::move(file_name); }
+
+bool ScriptReader::Feed(std::string_view bytes) {
+  if (!error_.empty()) return false;
+  if (bytes.size() > kMaxScriptBytes - size_) {
+    // What fits is read first, so that the message names the line where
+    // the limit was passed (unless an earlier line is wrong).
+    if (!Feed(bytes.substr(0, kMaxScriptBytes - size_))) return false;
+    return Fail(line_number_ + 1, "the script goes on past " + std::to_string(kMaxScriptBytes) +
+                                      " bytes, the most a script may hold");
+  }
+  size_ += bytes.size();
+  // Whole lines are read where they lie; only an unfinished one is kept.
+  for (size_t newline; (newline = bytes.find('\n')) != std::string_view::npos;) {
+    const std::string_view rest = bytes.substr(0, newline);
+    bytes.remove_prefix(newline + 1);
+    if (pending_.empty()) {
+      if (!Line(rest)) return false;
+      continue;
+    }
+    if (pending_.size() + rest.size() > kMaxLineBytes) return LineTooLong(line_number_ + 1);
+    pending_.append(rest);
+    const bool read = Line(pending_);
+    pending_.clear();
+    if (!read) return false;
+  }
+  if (pending_.size() + bytes.size() > kMaxLineBytes) return LineTooLong(line_number_ + 1);
+  pending_.append(bytes);
+  return true;
+}
+
+ReplayScriptResult ScriptReader::Finish() {
+  if (error_.empty() && !pending_.empty()) Line(pending_);
+  pending_.clear();
+  if (!error_.empty()) return {std::nullopt, error_};
+  script_.final_hold_ms = hold_ms_;
+  script_.actions.shrink_to_fit();
+  return {std::move(script_), {}};
+}
+
+bool ScriptReader::Line(std::string_view line) {
+  ++line_number_;
+  if (line.size() > kMaxLineBytes) return LineTooLong(line_number_);
+  // The byte order mark that some editors put at the start of a text file.
+  if (line_number_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+  line = line.substr(0, line.find('#'));
+  const size_t first = script_.actions.size();
+  int32_t wait_ms = 0;
+  if (auto error = LineParser(line, line_number_, script_, wait_ms).Parse()) {
+    return Fail(line_number_, *error);
+  }
+  hold_ms_ = static_cast<int32_t>(
+      std::min<int64_t>(int64_t{hold_ms_} + wait_ms, std::numeric_limits<int32_t>::max()));
+  if (script_.actions.size() > first) {
+    script_.actions[first].hold_ms = hold_ms_;
+    hold_ms_ = 0;
+  }
+  return true;
+}
+
+bool ScriptReader::LineTooLong(int line) {
+  return Fail(line, "a line longer than " + std::to_string(kMaxLineBytes) +
+                        " bytes, the most a line may hold");
+}
+
+bool ScriptReader::Fail(int line, const std::string& why) {
+  error_ = Printable(script_.file_name) + ":" + std::to_string(line) + ": " + why;
+  return false;
+}
+
 ReplayScriptResult ParseReplayScript(std::string_view text, std::string_view file_name) {
-  ScriptReader reader(file_name);
+  ScriptReader reader{std::string(file_name)};
   reader.Feed(text);
   return reader.Finish();
 }

@@ -35,9 +35,10 @@ void ScriptedMouse::Take(const ReplayAction& action) {
       return;
     case ReplayAction::Kind::kShot:
       // A picture asked for and not written must not pass for a good run.
-      if (const WriteResult written = write_shot_(action.path, gfx::Screen()); !written) {
+      const std::string& path = script_.ShotPath(action);
+      if (const WriteResult written = write_shot_(path, gfx::Screen()); !written) {
         std::cerr << "equipot: " << Printable(script_.file_name) << ":" << action.line
-                  << ": cannot write " << Printable(action.path) << ": " << written.error << "\n";
+                  << ": cannot write " << Printable(path) << ": " << written.error << "\n";
         os::ExitProcess(os::ExitCode::kUsage);
       }
       return;

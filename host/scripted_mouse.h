@@ -33,6 +33,11 @@ class ScriptedMouse : public MouseDriver {
   size_t actions_taken() const { return next_; }
   // Whether every action has been taken: the next button poll ends the run.
   bool used_up() const { return next_ == script_.actions.size(); }
+  // With a pace, how much longer than it the screen is held before the
+  // next action, or before the end once the script is used up.
+  int32_t hold_before_next_ms() const {
+    return used_up() ? script_.final_hold_ms : script_.actions[next_].hold_ms;
+  }
 
  protected:
   void BeforeFunction(pointer::MouseFunction function) override;

@@ -7,9 +7,11 @@ namespace host {
 void ShownReplay::BeforeFunction(pointer::MouseFunction function) {
   window_.Service();
   if (IsButtonPoll(function)) {
-    // The pause before each action, with the window kept alive.
+    // The pause before each action (and the waits written before it), with
+    // the window kept alive.
     using Clock = std::chrono::steady_clock;
-    const auto until = Clock::now() + std::chrono::milliseconds(pace_ms_);
+    const auto until =
+        Clock::now() + std::chrono::milliseconds(int64_t{pace_ms_} + hold_before_next_ms());
     for (auto now = Clock::now(); now < until; now = Clock::now()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
       window_.WaitForEvent(static_cast<int>(left.count()));

@@ -75,7 +75,8 @@ class Files : public ::testing::Test {
   std::string dir_, script_;
 };
 
-// Each kind of target, written by --screenshot and by a script's shot.
+// Each kind of target, written by --screenshot and by a script's shot (run in
+// the target's folder: a shot writes only below it, and only files).
 TEST_F(Files, PicturesGoThroughDevicesAndLinksAndReplaceOnlyRegularFiles) {
   struct Case {
     std::string name;
@@ -128,6 +129,7 @@ TEST_F(Files, PicturesGoThroughDevicesAndLinksAndReplaceOnlyRegularFiles) {
   };
   for (const bool by_shot : {false, true}) {
     for (const Case& c : cases) {
+      if (by_shot && c.name == "FIFO") continue;
       SCOPED_TRACE(c.name + (by_shot ? " (shot)" : " (--screenshot)"));
       const fs::path folder = fs::path(dir_) / "target";
       fs::remove_all(folder);
@@ -136,11 +138,12 @@ TEST_F(Files, PicturesGoThroughDevicesAndLinksAndReplaceOnlyRegularFiles) {
       std::future<std::string> fifo;
       if (fs::is_fifo(path)) fifo = std::async(std::launch::async, [path] { return Slurp(path); });
       const std::vector<std::string> args =
-          by_shot ? std::vector<std::string>{"--replay", e2e::WriteFile(dir_ + "/shot.txt",
-                                                                        "click 500 15\nshot " +
-                                                                            path.string() + "\n")}
+          by_shot ? std::vector<std::string>{"--replay",
+                                             e2e::WriteFile(dir_ + "/shot.txt",
+                                                            "click 500 15\nshot " +
+                                                                path.filename().string() + "\n")}
                   : std::vector<std::string>{"--replay", script_, "--screenshot", path.string()};
-      const auto r = e2e::RunEquipot(args, {}, 60);
+      const auto r = e2e::RunEquipot(args, {}, 60, {}, by_shot ? folder.string() : "");
       EXPECT_EQ(r.exit_code, 0) << r.err;
       c.check(path, fifo.valid() ? fifo.get() : "");
       // Nothing but what the case made is left in the folder.
@@ -151,6 +154,50 @@ TEST_F(Files, PicturesGoThroughDevicesAndLinksAndReplaceOnlyRegularFiles) {
       }
     }
   }
+}
+
+// What a shot's name leads to is checked before anything starts: a device,
+// a FIFO, or a symbolic link out of the current folder is refused, and
+// nothing is written.
+TEST_F(Files, ShotsWriteOnlyPictureFilesBelowTheCurrentFolder) {
+  const fs::path folder = fs::path(dir_) / "lesson";
+  fs::create_directories(folder / "pictures");
+  ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", folder / "null.png");
+  e2e::WriteFile(dir_ + "/outside.png", "keep");
+  fs::create_symlink(fs::path(dir_) / "outside.png", folder / "out.png");
+  fs::create_symlink(fs::path(dir_), folder / "up");
+  fs::create_symlink(folder / "pictures", folder / "in");
+  const std::string device = "a shot writes a picture file, and this is a device, FIFO or socket";
+  const std::string out =
+      "a shot is written below the current folder, and a symbolic link takes this out of it";
+  struct Case {
+    std::string name, why;
+  };
+  const std::vector<Case> cases = {
+      {"fifo.png", device}, {"null.png", device},         {"out.png", out},
+      {"up/new.png", out},  {"pictures/../../x.png", ""},  // refused as it is read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string script =
+        e2e::WriteFile(dir_ + "/shot.txt", "click 500 15\nshot ok.png\nshot " + c.name + "\n");
+    const auto r = e2e::RunEquipot({"--replay", script}, {}, 60, {}, folder.string());
+    EXPECT_EQ(r.exit_code, 2);
+    if (!c.why.empty()) {
+      EXPECT_EQ(r.err, "equipot: " + script + ":3: cannot write " + c.name + ": " + c.why + "\n");
+    } else {
+      EXPECT_NE(r.err.find(":3: a shot is written below the current folder"), std::string::npos)
+          << r.err;
+    }
+    EXPECT_FALSE(fs::exists(folder / "ok.png"));
+  }
+  EXPECT_EQ(Slurp(dir_ + "/outside.png"), "keep");
+  // Through a link that stays below, it is written.
+  const std::string script = e2e::WriteFile(dir_ + "/shot.txt", "shot in/a.png\n");
+  const auto r = e2e::RunEquipot({"--replay", script}, {}, 60, {}, folder.string());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(host::ReadPng(folder / "pictures" / "a.png"));
 }
 
 TEST_F(Files, DeviceNodesAreWrittenThroughNotReplaced) {
@@ -178,7 +225,7 @@ TEST_F(Files, PathsAreCheckedBeforeAnythingStarts) {
     std::string err;
   };
   const std::string shot_script =
-      e2e::WriteFile(dir_ + "/shots.txt", "click 500 15\nshot ok.png\n\nshot " + missing + "\n");
+      e2e::WriteFile(dir_ + "/shots.txt", "click 500 15\nshot ok.png\n\nshot nonexistent/x.png\n");
   const std::vector<Case> cases = {
       // No display at all: before, this ran into the graphics error instead.
       {{"--screenshot", missing},
@@ -187,10 +234,12 @@ TEST_F(Files, PathsAreCheckedBeforeAnythingStarts) {
       {{"--replay", script_, "--screenshot", dir_ + "/a-folder"},
        "equipot: cannot write " + dir_ + "/a-folder: Is a directory\n"},
       {{"--replay", shot_script},
-       "equipot: " + shot_script + ":4: cannot write " + missing + ": No such file or directory\n"},
+       "equipot: " + shot_script +
+           ":4: cannot write nonexistent/x.png: No such file or directory\n"},
   };
   for (const Case& c : cases) {
-    const auto r = e2e::RunEquipot(c.args, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60);
+    const auto r =
+        e2e::RunEquipot(c.args, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60, {}, dir_);
     EXPECT_EQ(r.exit_code, 2) << c.args[0];
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "") << "graphics must not start";

@@ -34,7 +34,7 @@ std::vector<std::string> ProgramCommand() {
 
 RunResult RunEquipot(const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env, int timeout_s,
-                     Interrupt interrupt) {
+                     Interrupt interrupt, const std::string& cwd) {
   std::vector<std::string> command = ProgramCommand();
   command.insert(command.end(), args.begin(), args.end());
   int out_pipe[2], err_pipe[2];
@@ -45,6 +45,7 @@ RunResult RunEquipot(const std::vector<std::string>& args,
     dup2(err_pipe[1], 2);
     close(out_pipe[0]);
     close(err_pipe[0]);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     const int devnull = open("/dev/null", O_RDONLY);
     if (devnull >= 0) dup2(devnull, 0);
     for (const auto& [k, v] : env) {

@@ -23,9 +23,10 @@ struct Interrupt {
 };
 
 // env: variables to set (an empty value unsets it). timeout_s ends a hung child.
+// cwd: the folder it runs in; empty for this process's.
 RunResult RunEquipot(const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env = {}, int timeout_s = 120,
-                     Interrupt interrupt = {});
+                     Interrupt interrupt = {}, const std::string& cwd = {});
 
 // A fresh scratch directory of its own (mkdtemp), name in its name.
 std::string ScratchDir(const std::string& name);

@@ -2,7 +2,6 @@
 #include "host/replay_script.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,27 +10,50 @@
 
 #include "tests/host/test_files.h"
 
+namespace host {
+void PrintTo(const ReplayAction& a, std::ostream* os) {
+  *os << "{kind " << int(a.kind) << " " << ButtonWord(a.button) << " " << a.x << "," << a.y
+      << " line " << a.line << " hold " << a.hold_ms << " shot " << a.shot << "}";
+}
+}  // namespace host
+
 namespace {
 
 using host::Button;
 using Kind = host::ReplayAction::Kind;
 
 host::ReplayAction Act(Kind kind, int line, int x = 0, int y = 0, Button b = Button::kLeft,
-                       std::string path = {}) {
+                       uint32_t shot = 0) {
   host::ReplayAction a;
   a.kind = kind;
   a.line = line;
   a.x = static_cast<int16_t>(x);
   a.y = static_cast<int16_t>(y);
   a.button = b;
-  a.path = std::move(path);
+  a.shot = shot;
   return a;
+}
+host::ReplayAction Shot(int line, uint32_t index = 0) {
+  return Act(Kind::kShot, line, 0, 0, Button::kLeft, index);
+}
+
+host::ReplayScript Parsed(const std::string& text) {
+  host::ReplayScriptResult r = host::ParseReplayScript(text, "s.txt");
+  EXPECT_TRUE(r.script) << text << ": " << r.error;
+  return r.script ? std::move(*r.script) : host::ReplayScript{};
+}
+
+// The actions as the mouse takes them, without the lines they came from.
+std::vector<host::ReplayAction> Unlined(std::vector<host::ReplayAction> actions) {
+  for (host::ReplayAction& a : actions) a.line = 0;
+  return actions;
 }
 
 TEST(ReplayScript, GoodLines) {
   struct Case {
     std::string text;
     std::vector<host::ReplayAction> actions;
+    std::vector<std::string> shots = {};
   };
   const std::vector<Case> cases = {
       {"move 10 20", {Act(Kind::kMove, 1, 10, 20)}},
@@ -46,12 +68,13 @@ TEST(ReplayScript, GoodLines) {
       {"click 5 6 right",
        {Act(Kind::kMoveAndPress, 1, 5, 6, Button::kRight),
         Act(Kind::kRelease, 1, 0, 0, Button::kRight)}},
-      {"shot out.png", {Act(Kind::kShot, 1, 0, 0, Button::kLeft, "out.png")}},
-      {"shot  ../my shots/a b.png  \r",
-       {Act(Kind::kShot, 1, 0, 0, Button::kLeft, "../my shots/a b.png")}},
-      {"shot x.png # what it shows", {Act(Kind::kShot, 1, 0, 0, Button::kLeft, "x.png")}},
-      {"shot $(rm -rf ~);`id`.png",
-       {Act(Kind::kShot, 1, 0, 0, Button::kLeft, "$(rm -rf ~);`id`.png")}},
+      {"shot out.png", {Shot(1)}, {"out.png"}},
+      {"shot  my shots/a b.PNG  \r", {Shot(1)}, {"my shots/a b.PNG"}},
+      {"shot ./x/..y..png # what it shows", {Shot(1)}, {"./x/..y..png"}},
+      {"shot $(rm -rf ~);`id`.png", {Shot(1)}, {"$(rm -rf ~);`id`.png"}},
+      {"shot a.png\nshot b.png\nshot a.png",
+       {Shot(1, 0), Shot(2, 1), Shot(3, 2)},
+       {"a.png", "b.png", "a.png"}},
       {"", {}},
       {"\n\n   \n# only talk\n", {}},
       // A byte order mark, as Windows Notepad writes it, opens the file.
@@ -63,25 +86,106 @@ TEST(ReplayScript, GoodLines) {
       {"move 1 1" + std::string(host::kMaxLineBytes - 8, ' ') + "\n", {Act(Kind::kMove, 1, 1, 1)}},
       {"# set-up\n\nmove 1 1\n  # wait\nclick 2 3\nshot a.png",
        {Act(Kind::kMove, 3, 1, 1), Act(Kind::kMoveAndPress, 5, 2, 3), Act(Kind::kRelease, 5),
-        Act(Kind::kShot, 6, 0, 0, Button::kLeft, "a.png")}},
+        Shot(6)},
+       {"a.png"}},
   };
   for (const Case& c : cases) {
     const host::ReplayScriptResult r = host::ParseReplayScript(c.text, "s.txt");
     ASSERT_TRUE(r.script) << c.text << ": " << r.error;
     EXPECT_EQ(r.script->actions, c.actions) << c.text;
+    EXPECT_EQ(r.script->shots, c.shots) << c.text;
     EXPECT_EQ(r.script->file_name, "s.txt");
   }
 }
 
+// Each lesson word is the clicks a student makes, at the centres of the hit
+// areas (worked out here by hand from the boxes the workbench reacts to).
+TEST(ReplayScript, LessonWordsAreTheClicksAStudentMakes) {
+  struct Case {
+    std::string words;
+    std::string clicks;
+  };
+  // Keypad: clear (370,150), OK (370,250); 1 (232,190) 2 (261,190) 3 (288,190)
+  // 4 (232,214) 5 (261,214) 6 (289,214) 7 (232,238) 8 (261,238) 9 (289,238)
+  // minus (232,262) 0 (261,262).
+  const std::vector<Case> cases = {
+      {"charge 300 200 5", "click 300 200\nclick 370 150\nclick 261 214\nclick 370 250"},
+      {"charge 26 46 -99",
+       "click 26 46\nclick 370 150\nclick 289 238\nclick 289 238\nclick 232 262\nclick 370 250"},
+      {"charge 614 394 0", "click 614 394\nclick 370 150\nclick 261 262\nclick 370 250"},
+      {"charge 100 100 -10",
+       "click 100 100\nclick 370 150\nclick 232 190\nclick 261 262\nclick 232 262\n"
+       "click 370 250"},
+      {"charge  26\t50 -0", "click 26 50\nclick 370 150\nclick 261 262\nclick 370 250"},
+      {"delete 300 200", "click 300 200 right"},
+      {"delete 26 1", "click 26 1 right"},
+      {"build 100",
+       "click 293 15\nclick 370 150\nclick 232 190\nclick 261 262\nclick 261 262\n"
+       "click 370 250"},
+      {"build -999",
+       "click 293 15\nclick 370 150\nclick 289 238\nclick 289 238\nclick 289 238\n"
+       "click 232 262\nclick 370 250"},
+      {"build 0", "click 293 15\nclick 370 150\nclick 261 262\nclick 370 250"},
+      {"build 12", "click 293 15\nclick 370 150\nclick 232 190\nclick 261 190\nclick 370 250"},
+      {"build 3", "click 293 15\nclick 370 150\nclick 288 190\nclick 370 250"},
+      {"build 4", "click 293 15\nclick 370 150\nclick 232 214\nclick 370 250"},
+      {"build 6", "click 293 15\nclick 370 150\nclick 289 214\nclick 370 250"},
+      {"build 7", "click 293 15\nclick 370 150\nclick 232 238\nclick 370 250"},
+      {"build 8", "click 293 15\nclick 370 150\nclick 261 238\nclick 370 250"},
+      {"demo", "click 559 15\nclick 370 250"},
+      {"demo # as it comes", "click 559 15\nclick 370 250"},
+      {"demo 250",
+       "click 559 15\nclick 370 150\nclick 261 190\nclick 261 214\nclick 261 262\n"
+       "click 370 250"},
+      {"task", "click 423 15\nclick 535 252\nclick 500 280"},
+      {"clear", "click 150 15"},
+      {"exit", "click 36 15"},
+      {"wait 100", ""},
+  };
+  for (const Case& c : cases) {
+    const host::ReplayScript words = Parsed(c.words);
+    const host::ReplayScript clicks = Parsed(c.clicks);
+    EXPECT_EQ(Unlined(words.actions), Unlined(clicks.actions)) << c.words;
+    for (const host::ReplayAction& a : words.actions) EXPECT_EQ(a.line, 1) << c.words;
+  }
+}
+
+// wait holds the screen before the next action, whatever the next line
+// makes; waits in a row add up, and those at the end hold the last screen.
+TEST(ReplayScript, WaitsHoldTheNextActionWithoutAddingOne) {
+  const host::ReplayScript s = Parsed(
+      "wait 300\nclick 1 2\nwait 5\n\nwait 7 # more\ncharge 300 200 1\nwait 60000\n"
+      "wait 60000\n");
+  ASSERT_EQ(s.actions.size(), 2u + 8u);
+  EXPECT_EQ(s.actions[0].hold_ms, 300);
+  EXPECT_EQ(s.actions[1].hold_ms, 0);
+  EXPECT_EQ(s.actions[2].hold_ms, 12);
+  for (size_t i = 3; i < s.actions.size(); ++i) EXPECT_EQ(s.actions[i].hold_ms, 0);
+  EXPECT_EQ(s.final_hold_ms, 120000);
+  EXPECT_EQ(Parsed("move 1 1\n").final_hold_ms, 0);
+  EXPECT_EQ(Parsed("wait 0\nmove 1 1\n").actions[0].hold_ms, 0);
+}
+
 TEST(ReplayScript, BadLinesAreRefusedWithFileLineAndWhatWasExpected) {
   const std::string number = ", a whole number from -32768 to 32767, found ";
+  const std::string word =
+      "expected move, press, release, click, shot, charge, delete, build, demo, task, clear, "
+      "exit or wait, found ";
+  const std::string charge_area = " places no charge: charges go at x 26..614, y 46..394";
+  const std::string value =
+      "expected VALUE, a whole number from -99 to 99, found \"100\" (the keypad takes 2 digits "
+      "and a sign)";
+  const std::string potential = "expected POTENTIAL, a whole number from -999 to 999, found ";
+  const std::string three = " (the keypad takes 3 digits and a sign)";
+  const std::string ms = "expected MS, a whole number of milliseconds from 0 to 60000, found ";
+  const std::string below = "a shot is written below the current folder, and ";
   struct Case {
     std::string text;
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"jump 1 2", "s.txt:1: expected move, press, release, click or shot, found \"jump\""},
-      {"Move 1 2", "s.txt:1: expected move, press, release, click or shot, found \"Move\""},
+      {"jump 1 2", "s.txt:1: " + word + "\"jump\""},
+      {"Move 1 2", "s.txt:1: " + word + "\"Move\""},
       {"move", "s.txt:1: expected X" + number + "the end of the line"},
       {"move 1", "s.txt:1: expected Y" + number + "the end of the line"},
       {"move 1 # 2", "s.txt:1: expected Y" + number + "the end of the line"},
@@ -110,17 +214,79 @@ TEST(ReplayScript, BadLinesAreRefusedWithFileLineAndWhatWasExpected) {
       // Echoed words are cut short, and what a terminal would not show is escaped.
       {"move " + std::string(1000, '7') + " 1",
        "s.txt:1: expected X" + number + "\"" + std::string(40, '7') + "\"... (1000 bytes)"},
-      {"\xff\xfe\x01\x1b[31m",
-       "s.txt:1: expected move, press, release, click or shot, found "
-       "\"\\xff\\xfe\\x01\\x1b[31m\""},
-      {"двигать 1 2", "s.txt:1: expected move, press, release, click or shot, found \"двигать\""},
+      {"\xff\xfe\x01\x1b[31m", "s.txt:1: " + word + "\"\\xff\\xfe\\x01\\x1b[31m\""},
+      {"двигать 1 2", "s.txt:1: " + word + "\"двигать\""},
       {"\xEF\xBB\xBF"
        "jump",
-       "s.txt:1: expected move, press, release, click or shot, found \"jump\""},
+       "s.txt:1: " + word + "\"jump\""},
       // Only the file's first bytes may be a byte order mark.
-      {"move 1 1\n\xEF\xBB\xBFmove 2 2",
-       "s.txt:2: expected move, press, release, click or shot, "
-       "found \"\\xef\\xbb\\xbfmove\""},
+      {"move 1 1\n\xEF\xBB\xBFmove 2 2", "s.txt:2: " + word + "\"\\xef\\xbb\\xbfmove\""},
+      // Lesson words that cannot work as written.
+      {"charge 25 200 1", "s.txt:1: a click at (25, 200)" + charge_area},
+      {"charge 615 200 1", "s.txt:1: a click at (615, 200)" + charge_area},
+      {"charge 300 45 1", "s.txt:1: a click at (300, 45)" + charge_area},
+      {"charge 300 395 1", "s.txt:1: a click at (300, 395)" + charge_area},
+      {"charge 500 15 1", "s.txt:1: a click at (500, 15)" + charge_area},
+      {"charge 300 200 100", "s.txt:1: " + value},
+      {"charge 300 200 -100",
+       "s.txt:1: expected VALUE, a whole number from -99 to 99, found "
+       "\"-100\" (the keypad takes 2 digits and a sign)"},
+      {"charge 300 200",
+       "s.txt:1: expected VALUE, a whole number from -99 to 99, found the end "
+       "of the line (the keypad takes 2 digits and a sign)"},
+      {"charge 300 200 1.5",
+       "s.txt:1: expected VALUE, a whole number from -99 to 99, found "
+       "\"1.5\" (the keypad takes 2 digits and a sign)"},
+      {"charge 300 200 +5",
+       "s.txt:1: expected VALUE, a whole number from -99 to 99, found "
+       "\"+5\" (the keypad takes 2 digits and a sign)"},
+      {"charge x 200 1", "s.txt:1: expected X" + number + "\"x\""},
+      {"charge 300", "s.txt:1: expected Y" + number + "the end of the line"},
+      {"charge 300 200 1 2",
+       "s.txt:1: expected the end of the line after charge X Y VALUE, found \"2\""},
+      {"delete 25 200",
+       "s.txt:1: the pointer cannot go to (25, 200) to delete a charge: it stays within x "
+       "26..614, y 1..394"},
+      {"delete 300 0",
+       "s.txt:1: the pointer cannot go to (300, 0) to delete a charge: it stays within x "
+       "26..614, y 1..394"},
+      {"delete 300 395",
+       "s.txt:1: the pointer cannot go to (300, 395) to delete a charge: it stays within x "
+       "26..614, y 1..394"},
+      {"delete 300", "s.txt:1: expected Y" + number + "the end of the line"},
+      {"delete 300 200 right",
+       "s.txt:1: expected the end of the line after delete X Y, found \"right\""},
+      {"build", "s.txt:1: " + potential + "the end of the line" + three},
+      {"build 1000", "s.txt:1: " + potential + "\"1000\"" + three},
+      {"build -1000", "s.txt:1: " + potential + "\"-1000\"" + three},
+      {"build 1e2", "s.txt:1: " + potential + "\"1e2\"" + three},
+      {"build 100 200",
+       "s.txt:1: expected the end of the line after build POTENTIAL, found "
+       "\"200\""},
+      {"demo 1000", "s.txt:1: " + potential + "\"1000\"" + three},
+      {"demo ten", "s.txt:1: " + potential + "\"ten\"" + three},
+      {"demo 1 2", "s.txt:1: expected the end of the line after demo [POTENTIAL], found \"2\""},
+      {"task 2", "s.txt:1: expected the end of the line after task, found \"2\""},
+      {"clear all", "s.txt:1: expected the end of the line after clear, found \"all\""},
+      {"exit now", "s.txt:1: expected the end of the line after exit, found \"now\""},
+      {"wait", "s.txt:1: " + ms + "the end of the line"},
+      {"wait -1", "s.txt:1: " + ms + "\"-1\""},
+      {"wait 60001", "s.txt:1: " + ms + "\"60001\""},
+      {"wait 1s", "s.txt:1: " + ms + "\"1s\""},
+      {"wait 1 2", "s.txt:1: expected the end of the line after wait MS, found \"2\""},
+      {"Charge 300 200 1", "s.txt:1: " + word + "\"Charge\""},
+      // Shots write pictures below the current folder, and nothing else.
+      {"shot /tmp/x.png", "s.txt:1: " + below + "\"/tmp/x.png\" is an absolute path"},
+      {"shot //x.png", "s.txt:1: " + below + "\"//x.png\" is an absolute path"},
+      {"shot ../x.png", "s.txt:1: " + below + "\"../x.png\" goes up out of it with \"..\""},
+      {"shot a/../../x.png",
+       "s.txt:1: " + below + "\"a/../../x.png\" goes up out of it with \"..\""},
+      {"shot a/..", "s.txt:1: " + below + "\"a/..\" goes up out of it with \"..\""},
+      {"shot x.txt", "s.txt:1: a shot writes a PNG picture, and \"x.txt\" does not end in .png"},
+      {"shot x.png.sh",
+       "s.txt:1: a shot writes a PNG picture, and \"x.png.sh\" does not end in .png"},
+      {"shot png", "s.txt:1: a shot writes a PNG picture, and \"png\" does not end in .png"},
+      {"shot x.pn g", "s.txt:1: a shot writes a PNG picture, and \"x.pn g\" does not end in .png"},
       // The limits.
       {std::string(host::kMaxLineBytes + 1, 'x'),
        "s.txt:1: a line longer than 4096 bytes, the most a line may hold"},
@@ -138,6 +304,48 @@ TEST(ReplayScript, BadLinesAreRefusedWithFileLineAndWhatWasExpected) {
     EXPECT_FALSE(r.script) << c.text;
     EXPECT_EQ(r.error, c.error) << c.text;
   }
+}
+
+// A script read in pieces of any size reads as it does whole: lines split
+// anywhere, the limits and the first fault found where they are.
+TEST(ReplayScript, PiecesReadAsTheWhole) {
+  const std::vector<std::string> texts = {
+      "\xEF\xBB\xBF"
+      "click 500 15\r\ncharge 300 200 -5\n# note\nwait 20\nshot a.png\nbuild 7",
+      "move 1 1\nmove 1 2 3\nmove 4",
+      "move 1 1\n" + std::string(host::kMaxLineBytes, ' ') + "\nmove 2 2\n",
+      "move 1 1\n" + std::string(host::kMaxLineBytes + 1, ' ') + "\nmove 2 2\n",
+      "move 1 1\n" + std::string(host::kMaxLineBytes + 1, ' '),
+  };
+  for (const std::string& text : texts) {
+    const host::ReplayScriptResult whole = host::ParseReplayScript(text, "s.txt");
+    for (const size_t piece : {size_t{1}, size_t{2}, size_t{7}, size_t{4096}}) {
+      host::ScriptReader reader("s.txt");
+      for (size_t at = 0; at < text.size() && reader.Feed(text.substr(at, piece)); at += piece) {
+      }
+      const host::ReplayScriptResult pieces = reader.Finish();
+      ASSERT_EQ(pieces.error, whole.error) << text.substr(0, 40) << " in pieces of " << piece;
+      if (whole.script) {
+        EXPECT_EQ(pieces.script->actions, whole.script->actions);
+        EXPECT_EQ(pieces.script->shots, whole.script->shots);
+      }
+    }
+  }
+  // The limit holds however the bytes come, and feeding stops there.
+  host::ScriptReader reader("s.txt");
+  const std::string lines(65536 / 9 * 9, 'x');
+  std::string chunk;
+  while (chunk.size() < 65536 - 9) chunk += "move 1 1\n";
+  size_t fed = 0;
+  while (reader.Feed(chunk)) {
+    fed += chunk.size();
+    ASSERT_LE(fed, host::kMaxScriptBytes);
+  }
+  EXPECT_EQ(reader.size(), host::kMaxScriptBytes);
+  EXPECT_FALSE(reader.Feed("move 1 1\n"));
+  const host::ReplayScriptResult r = reader.Finish();
+  EXPECT_FALSE(r.script);
+  EXPECT_NE(r.error.find(": the script goes on past 16777216 bytes"), std::string::npos) << r.error;
 }
 
 class ReplayFile : public ::testing::Test {

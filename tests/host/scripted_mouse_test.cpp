@@ -144,31 +144,46 @@ TEST_F(ScriptedMouseTest, MovesAreHeldToTheCurrentRange) {
   EXPECT_EQ(Position(), std::make_pair(614, 1));
 }
 
+// Shots name pictures below the current folder.
 TEST_F(ScriptedMouseTest, ShotWritesTheScreenAsItIsAtThatPoll) {
   const test_files::TempDir scratch("shot");
   const auto& dir = scratch.path();
-  std::filesystem::create_directories(dir / "a dir");
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  std::filesystem::create_directories("a dir");
   gfx::Framebuffer& screen = gfx::Screen();
   for (size_t i = 0; i < screen.pixels.size(); ++i) screen.pixels[i] = (i / 641) % 16;
   const gfx::Framebuffer expected = screen;
 
-  const std::string first = (dir / "a dir" / "one.png").string();
-  const std::string second = (dir / "two.png").string();
-  Play("shot " + first + "\nshot " + second + "\n");
+  Play("shot a dir/one.png\nshot two.PNG\n");
   PressInfo();
   screen.At(5, 5) = 15;  // drawn between two polls
   PressInfo();
-  const auto one = host::ReadPng(first);
-  const auto two = host::ReadPng(second);
+  const auto one = host::ReadPng(dir / "a dir" / "one.png");
+  const auto two = host::ReadPng(dir / "two.PNG");
   ASSERT_TRUE(one && two);
   EXPECT_EQ(one->pixels, expected.pixels);
   EXPECT_EQ(two->At(5, 5), 15);
   EXPECT_EQ(two->At(6, 5), expected.At(6, 5));
 
   // A picture that cannot be written ends the run as a failure.
-  Play("shot " + (dir / "no such dir" / "x.png").string() + "\nmove 1 1\n");
+  Play("shot no such dir/x.png\nmove 1 1\n");
   EXPECT_EQ(ExitCodeOf([] { PressInfo(); }), 2);
+  std::filesystem::current_path(was);
   screen = gfx::Framebuffer();
+}
+
+// What a paced player holds before each poll's action: the waits written
+// before it, and those at the end before the end.
+TEST_F(ScriptedMouseTest, WaitsAreHeldBeforeTheirActionAndAtTheEnd) {
+  host::ScriptedMouse& m = Play("wait 40\nclick 1 1\nwait 5\nwait 6\nmove 2 2\nwait 70\n");
+  const std::vector<int32_t> expected = {40, 0, 11, 70};
+  for (const int32_t hold : expected) {
+    EXPECT_EQ(m.hold_before_next_ms(), hold) << m.actions_taken();
+    if (m.used_up()) break;
+    PressInfo();
+  }
+  EXPECT_TRUE(m.used_up());
 }
 
 }  // namespace
