@@ -32,9 +32,9 @@ Options (the value may also follow an '='; --scale=2):
   --resources DIR     read the graphics driver and fonts from DIR
                       (default: $EQUIPOT_RESOURCES, else the installed
                       resource directory)
-  --scale N           show each screen pixel as N x N window pixels
-                      (default, and at most: the largest scale that fits
-                      the screen)
+  --scale N           open the window with each screen pixel as N x N
+                      window pixels, at most the largest that fits the
+                      screen (default: as large as the screen allows)
   --fullscreen        fill the screen, keeping square pixels
   --replay FILE       run headless, with the mouse replayed from FILE
   --screenshot FILE   write the last screen to FILE (PNG) when the run ends

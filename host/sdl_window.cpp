@@ -77,10 +77,6 @@ void SetGlyphIcon(SDL_Window* window, const app::GlyphPicture& glyph,
   SDL_FreeSurface(icon);
 }
 
-// The ways the window can end up smaller than the screen need not be
-// foreseen: whatever the window system gives, the picture fits.
-int CeilDiv(int a, int b) { return (a + b - 1) / b; }
-
 // Xlib ends the process from its I/O error path unless told otherwise. The
 // error handler stays quiet (the run says what happened itself); the exit
 // handler, which Xlib calls after it, marks the window and returns, after
@@ -101,26 +97,6 @@ extern "C" int SDLCALL FilterEvent(void* window, SDL_Event* e) {
 }
 
 }  // namespace
-
-PictureLayout LayOut(int width, int height) {
-  PictureLayout l{width, height};
-  const int scale = std::min(width / gfx::kScreenWidth, height / gfx::kScreenHeight);
-  if (scale >= 1) {
-    l.w = gfx::kScreenWidth * scale;
-    l.h = gfx::kScreenHeight * scale;
-  } else if (width * gfx::kScreenHeight <= height * gfx::kScreenWidth) {
-    l.w = width;
-    l.h = width * gfx::kScreenHeight / gfx::kScreenWidth;
-  } else {
-    l.h = height;
-    l.w = height * gfx::kScreenWidth / gfx::kScreenHeight;
-  }
-  l.w = std::max(l.w, 1);
-  l.h = std::max(l.h, 1);
-  l.x = (width - l.w) / 2;
-  l.y = (height - l.h) / 2;
-  return l;
-}
 
 void SdlMouse::BeforeFunction(pointer::MouseFunction function) {
   window_.Service();
@@ -200,13 +176,21 @@ bool SdlWindow::Open() {
   if (std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Rect usable{0, 0, gfx::kScreenWidth, gfx::kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 640, 480};
-  const int fits =
-      std::max(1, std::min(usable.w / gfx::kScreenWidth, usable.h / gfx::kScreenHeight));
-  int scale = request_.scale <= 0 ? fits : request_.scale;
-  if (scale > fits) {
-    std::fprintf(stderr, "equipot: --scale %d does not fit the screen (%dx%d); using %d\n", scale,
-                 usable.w, usable.h, fits);
-    scale = fits;
+  // By default the picture's fit to the screen; a whole scale when asked,
+  // lowered to the largest that fits.
+  const pc::ScreenFit fit = pc::FitDevicePixels(usable.w, usable.h);
+  int width = fit.picture.w, height = fit.picture.h;
+  if (request_.scale > 0) {
+    const int fits =
+        std::max(1, std::min(usable.w / gfx::kScreenWidth, usable.h / gfx::kScreenHeight));
+    int scale = request_.scale;
+    if (scale > fits) {
+      std::fprintf(stderr, "equipot: --scale %d does not fit the screen (%dx%d); using %d\n", scale,
+                   usable.w, usable.h, fits);
+      scale = fits;
+    }
+    width = gfx::kScreenWidth * scale;
+    height = gfx::kScreenHeight * scale;
   }
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
@@ -216,8 +200,8 @@ bool SdlWindow::Open() {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (request_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             gfx::kScreenWidth * scale, gfx::kScreenHeight * scale, flags);
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                             height, flags);
   if (!window_) return Failed(SDL_GetError());
   SDL_SetWindowMinimumSize(window_, gfx::kScreenWidth, gfx::kScreenHeight);
   SetGlyphIcon(window_, request_.icon, request_.palette);
@@ -434,31 +418,18 @@ void SdlWindow::ToggleFullscreen() {
 }
 
 void SdlWindow::ToScreen(int wx, int wy, int& x, int& y) const {
-  const PictureLayout& l = shown_layout_;
-  if (l.w <= 0 || l.h <= 0) {
-    x = wx;
-    y = wy;
-    return;
-  }
-  // Floor division, so that points left of or above the picture stay outside.
-  const auto floor_div = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-  x = floor_div((wx - l.x) * gfx::kScreenWidth, l.w);
-  y = floor_div((wy - l.y) * gfx::kScreenHeight, l.h);
+  const pc::ScreenPoint p = pc::ScreenPointAt(shown_fit_, wx, wy);
+  x = p.x;
+  y = p.y;
 }
 
 void SdlWindow::WarpPointer(int x, int y) {
   if (!window_) return;
-  const PictureLayout& l = shown_layout_;
-  // The middle of the window pixels that show screen pixel (x, y).
-  const int x0 = CeilDiv(x * l.w, gfx::kScreenWidth),
-            x1 = CeilDiv((x + 1) * l.w, gfx::kScreenWidth);
-  const int y0 = CeilDiv(y * l.h, gfx::kScreenHeight),
-            y1 = CeilDiv((y + 1) * l.h, gfx::kScreenHeight);
-  SDL_WarpMouseInWindow(window_, l.x + (x0 + std::max(x1 - 1, x0)) / 2,
-                        l.y + (y0 + std::max(y1 - 1, y0)) / 2);
+  const pc::DevicePoint p = pc::DevicePointOf(shown_fit_, x, y);
+  SDL_WarpMouseInWindow(window_, p.x, p.y);
 }
 
-PictureLayout SdlWindow::CurrentLayout() {
+pc::ScreenFit SdlWindow::CurrentFit() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   int w = surface ? surface->w : 0, h = surface ? surface->h : 0;
   // The drawable as the window system has it: SDL's idea of the size can be
@@ -470,7 +441,7 @@ PictureLayout SdlWindow::CurrentLayout() {
       h = std::min(h, a.height);
     }
   }
-  return LayOut(w, h);
+  return pc::FitDevicePixels(w, h);
 }
 
 bool SdlWindow::PresentIfDue(bool force) {
@@ -512,16 +483,18 @@ bool SdlWindow::PresentIfDue(bool force) {
 
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return true;
-  const PictureLayout layout = CurrentLayout();
+  const pc::ScreenFit fit = CurrentFit();
   std::vector<SDL_Rect> updated;
-  if (!shown_valid_ || !(layout == shown_layout_)) {
+  if (!shown_valid_ || !(fit == shown_fit_)) {
     // The whole drawable: the letterbox black, then the whole picture.
     const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
-    const int right = layout.x + layout.w, bottom = layout.y + layout.h;
-    const std::array<SDL_Rect, 4> bands{{{0, 0, layout.width, layout.y},
-                                         {0, bottom, layout.width, layout.height - bottom},
-                                         {0, layout.y, layout.x, layout.h},
-                                         {right, layout.y, layout.width - right, layout.h}}};
+    const pc::DeviceRect& p = fit.picture;
+    const int right = p.x + p.w, bottom = p.y + p.h;
+    const int width = fit.room_width, height = fit.room_height;
+    const std::array<SDL_Rect, 4> bands{{{0, 0, width, p.y},
+                                         {0, bottom, width, height - bottom},
+                                         {0, p.y, p.x, p.h},
+                                         {right, p.y, width - right, p.h}}};
     for (const SDL_Rect& band : bands) {
       if (band.w <= 0 || band.h <= 0) continue;
       SDL_FillRect(surface, &band, black);
@@ -529,11 +502,11 @@ bool SdlWindow::PresentIfDue(bool force) {
     }
     changed.assign(1, ScreenRect{0, 0, gfx::kScreenWidth, gfx::kScreenHeight});
   }
-  shown_layout_ = layout;
+  shown_fit_ = fit;
   shown_pointer_ = pointer;
   shown_x_ = m.x;
   shown_y_ = m.y;
-  for (const ScreenRect& r : changed) DrawRect(surface, layout, r, updated);
+  for (const ScreenRect& r : changed) DrawRect(surface, fit, r, updated);
   std::memcpy(shown_pixels_.data(), screen.pixels.data(), shown_pixels_.size());
   shown_valid_ = true;
   last_present_ms_ = now;
@@ -545,75 +518,34 @@ bool SdlWindow::PresentIfDue(bool force) {
 
 // Draws screen rectangle r (with the arrow over it, where it is shown) into
 // the window's pixels that show it, and notes them for the update.
-void SdlWindow::DrawRect(SDL_Surface* surface, const PictureLayout& l, const ScreenRect& rect,
+void SdlWindow::DrawRect(SDL_Surface* surface, const pc::ScreenFit& fit, const ScreenRect& r,
                          std::vector<SDL_Rect>& updated) {
-  const ScreenRect r{std::max(rect.x0, 0), std::max(rect.y0, 0),
-                     std::min(rect.x1, gfx::kScreenWidth), std::min(rect.y1, gfx::kScreenHeight)};
-  if (r.empty()) return;
-  const int wx0 = l.x + CeilDiv(r.x0 * l.w, gfx::kScreenWidth);
-  const int wx1 = l.x + CeilDiv(r.x1 * l.w, gfx::kScreenWidth);
-  const int wy0 = l.y + CeilDiv(r.y0 * l.h, gfx::kScreenHeight);
-  const int wy1 = l.y + CeilDiv(r.y1 * l.h, gfx::kScreenHeight);
-  if (wx0 >= wx1 || wy0 >= wy1) return;
-  std::array<Uint32, 16> colour;
+  std::array<uint32_t, 16> colour;
   for (size_t i = 0; i < colour.size(); ++i) {
     const gfx::Rgb& c = request_.palette[i];
     colour[i] = SDL_MapRGB(surface->format, c.r, c.g, c.b);
   }
   const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
   const Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
-  column_source_.resize(static_cast<size_t>(wx1 - wx0));
-  for (int wx = wx0; wx < wx1; ++wx) {
-    column_source_[static_cast<size_t>(wx - wx0)] = (wx - l.x) * gfx::kScreenWidth / l.w;
-  }
-  const gfx::Framebuffer& screen = *request_.screen;
-  const int bpp = surface->format->BytesPerPixel;
+  const pc::RowSource screen_rows = pc::IndexedRows(*request_.screen, colour);
   // One screen row in the window's format, the arrow over it.
-  std::array<Uint32, gfx::kScreenWidth> row_colours;
-  const auto source_row = [&](int sy) {
-    const uint8_t* in = &screen.pixels[static_cast<size_t>(sy) * gfx::kScreenWidth];
-    for (int x = r.x0; x < r.x1; ++x) row_colours[static_cast<size_t>(x)] = colour[in[x] & 15];
+  const auto rows = [&](int sy, int x0, int x1, pc::RowPixels& out) {
+    screen_rows(sy, x0, x1, out);
     const int arrow_row = sy - shown_y_;
     if (!shown_pointer_ || arrow_row < 0 || arrow_row >= static_cast<int>(kArrow.size())) return;
     const std::string_view shape = kArrow[static_cast<size_t>(arrow_row)];
     for (size_t col = 0; col < shape.size(); ++col) {
       const int x = shown_x_ + static_cast<int>(col);
-      if (x < r.x0 || x >= r.x1 || shape[col] == ' ') continue;
-      row_colours[static_cast<size_t>(x)] = shape[col] == 'X' ? black : white;
+      if (x < x0 || x >= x1 || shape[col] == ' ') continue;
+      out[static_cast<size_t>(x)] = shape[col] == 'X' ? black : white;
     }
   };
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  auto* base = static_cast<uint8_t*>(surface->pixels);
-  const size_t row_bytes = static_cast<size_t>((wx1 - wx0) * bpp);
-  int previous_source = -1;
-  uint8_t* previous_row = nullptr;
-  for (int wy = wy0; wy < wy1; ++wy) {
-    uint8_t* out = base + static_cast<ptrdiff_t>(wy) * surface->pitch + wx0 * bpp;
-    const int sy = (wy - l.y) * gfx::kScreenHeight / l.h;
-    if (sy == previous_source) {
-      std::memcpy(out, previous_row, row_bytes);
-      continue;
-    }
-    source_row(sy);
-    if (bpp == 4) {
-      auto* pixels = reinterpret_cast<Uint32*>(out);
-      for (size_t i = 0; i < column_source_.size(); ++i) {
-        pixels[i] = row_colours[static_cast<size_t>(column_source_[i])];
-      }
-    } else {
-      // Narrower formats: the value's low bytes, in the machine's order.
-      const size_t skip = SDL_BYTEORDER == SDL_BIG_ENDIAN ? static_cast<size_t>(4 - bpp) : 0;
-      for (size_t i = 0; i < column_source_.size(); ++i) {
-        const Uint32 p = row_colours[static_cast<size_t>(column_source_[i])];
-        std::memcpy(out + i * static_cast<size_t>(bpp), reinterpret_cast<const uint8_t*>(&p) + skip,
-                    static_cast<size_t>(bpp));
-      }
-    }
-    previous_source = sy;
-    previous_row = out;
-  }
+  const pc::DeviceRect drawn = pc::DrawScaled(
+      fit, r, rows,
+      {static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->format->BytesPerPixel});
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  updated.push_back({wx0, wy0, wx1 - wx0, wy1 - wy0});
+  if (!drawn.empty()) updated.push_back({drawn.x, drawn.y, drawn.w, drawn.h});
 }
 
 }  // namespace host

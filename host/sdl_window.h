@@ -1,6 +1,8 @@
 #pragma once
-// The real window and the real mouse: the framebuffer shown integer-scaled
-// with the VGA palette, and a mouse driver fed by the window's events.
+// The real window and the real mouse: the framebuffer shown with the VGA
+// palette, fitted to the window and drawn at its resolution by the rule
+// every host shares (pc/screen_fit.h), and a mouse driver fed by the
+// window's events, mapped back through the same rule.
 
 #include <SDL.h>
 
@@ -13,6 +15,7 @@
 #include "host/live_pointer.h"
 #include "host/mouse_driver.h"
 #include "host/window.h"
+#include "pc/screen_fit.h"
 
 namespace host {
 
@@ -46,21 +49,8 @@ class SdlMouse : public MouseDriver {
   SessionRecorder* recorder_ = nullptr;
 };
 
-// Where the picture sits in the window: the largest whole scale that fits
-// the drawable, centred; a drawable smaller than the screen gets the picture
-// scaled down to fit (never cropped).
-struct PictureLayout {
-  int width = 0, height = 0;       // the drawable
-  int x = 0, y = 0, w = 0, h = 0;  // the picture within it
-  bool operator==(const PictureLayout&) const = default;
-};
-PictureLayout LayOut(int width, int height);
-
-// A rectangle of screen pixels, x0..x1-1 by y0..y1-1.
-struct ScreenRect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
+// A rectangle of screen pixels (what changed, the arrow's box).
+using pc::ScreenRect;
 
 class SdlWindow : public Window {
  public:
@@ -106,9 +96,10 @@ class SdlWindow : public Window {
   // Presents what changed since the last frame, at most once per refresh
   // unless forced; returns false when a change is waiting for the next frame.
   bool PresentIfDue(bool force = false);
-  void DrawRect(SDL_Surface* surface, const PictureLayout& layout, const ScreenRect& r,
+  void DrawRect(SDL_Surface* surface, const pc::ScreenFit& fit, const ScreenRect& r,
                 std::vector<SDL_Rect>& updated);
-  PictureLayout CurrentLayout();
+  // The picture's place in the drawable as it is now (pc/screen_fit.h).
+  pc::ScreenFit CurrentFit();
   void EndIfDisplayLost();
   void Wait(int ms, bool for_input);
   // The program's state as the window system can read it (the property
@@ -140,12 +131,11 @@ class SdlWindow : public Window {
   uint32_t last_present_ms_ = 0;
   // What the window shows now: only what differs from it is drawn again.
   std::vector<uint8_t> shown_pixels_;
-  PictureLayout shown_layout_;
+  pc::ScreenFit shown_fit_;
   bool shown_valid_ = false;
   int shown_x_ = -1, shown_y_ = -1;
   bool shown_pointer_ = false;
-  bool pointer_in_window_ = true;   // no arrow while the real pointer is elsewhere
-  std::vector<int> column_source_;  // scratch: the screen column of each window column
+  bool pointer_in_window_ = true;  // no arrow while the real pointer is elsewhere
   // The title: the window's own, and a note shown after it for a while.
   std::string title_ = "equipot";
   std::string note_;

@@ -129,7 +129,7 @@ ScreenFit FitDevicePixels(int width, int height) {
 }
 
 ScreenPoint ScreenPointAt(const ScreenFit& fit, int dx, int dy) {
-  if (fit.picture.empty()) return {-1, -1};
+  if (fit.picture.empty()) return {dx, dy};  // no fit made yet
   return {ScreenColumn(fit, dx), ScreenRow(fit, dy)};
 }
 
@@ -196,9 +196,13 @@ DeviceRect DrawScaled(const ScreenFit& fit, const ScreenRect& r, const RowSource
       continue;
     }
     rows(sy, c.x0, c.x1, values);
-    for (size_t i = 0; i < column.size(); ++i) {
-      const uint32_t v = values[column[i]];
-      std::memcpy(out + i * bpp, reinterpret_cast<const uint8_t*>(&v) + skip, bpp);
+    if (bpp == 4) {
+      for (size_t i = 0; i < column.size(); ++i) std::memcpy(out + i * 4, &values[column[i]], 4);
+    } else {
+      for (size_t i = 0; i < column.size(); ++i) {
+        const uint32_t v = values[column[i]];
+        std::memcpy(out + i * bpp, reinterpret_cast<const uint8_t*>(&v) + skip, bpp);
+      }
     }
     previous = sy;
     previous_row = out;

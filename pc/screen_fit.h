@@ -119,7 +119,8 @@ ScreenFit FitDevicePixels(int width, int height);
 
 // The screen pixel that device pixel (dx, dy) of the room shows. Points
 // outside the picture map outside the screen (negative, or 640/480 and
-// beyond), never onto its edge.
+// beyond), never onto its edge. A fit not yet made (ScreenFit{}) maps each
+// point to itself.
 ScreenPoint ScreenPointAt(const ScreenFit& fit, int dx, int dy);
 // The same for a position in the room's units (a pointer or a touch in CSS
 // px from the viewport's corner), which may fall between device pixels.

@@ -20,14 +20,15 @@ keep() {
   echo "kept in $dir: $*"
 }
 
-# -noreset: without it the server resets when its last client leaves, and
-# drops a client that connects during the reset (XOpenDisplay fails, and SDL
+# start_xvfb [WxH]: the private Xvfb, its screen that size (1280x1024 when
+# not given). -noreset: without it the server resets when its last client
+# leaves, and drops a client that connects during the reset (XOpenDisplay fails, and SDL
 # settles for its offscreen driver). The display number comes through a FIFO
 # once the server listens.
 start_xvfb() {
   rm -f "$work/display"
   mkfifo "$work/display"
-  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" \
+  Xvfb -displayfd 3 -noreset -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$work/display" \
     2>"$work/xvfb.log" &
   xvfb=$!
   local n

@@ -356,20 +356,21 @@ double WaitShown(Display* d, const char* name, int scale, const gfx::Framebuffer
   return -1;
 }
 
-// Where the picture should be in a window of this size: the largest whole
-// scale that fits, centred; below the screen's size, scaled down to fit.
+// Where the picture should be in a window of this size, centred: 4k x 3k
+// for the largest k that fits, or the largest whole scale where that fills
+// at least 90 % of the side that limits it.
 struct Placement {
   int x, y, w, h;
 };
 Placement Place(int width, int height) {
-  const int scale = std::min(width / gfx::kScreenWidth, height / gfx::kScreenHeight);
-  int w = gfx::kScreenWidth * scale, h = gfx::kScreenHeight * scale;
-  if (scale < 1 && width * gfx::kScreenHeight <= height * gfx::kScreenWidth) {
-    w = width;
-    h = width * gfx::kScreenHeight / gfx::kScreenWidth;
-  } else if (scale < 1) {
-    h = height;
-    w = height * gfx::kScreenWidth / gfx::kScreenHeight;
+  const int k = std::max(1, std::min(width / 4, height / 3));
+  const bool width_limits = width * 3 <= height * 4;
+  const int scale = k / 160;
+  int w = 4 * k, h = 3 * k;
+  if (scale >= 1 && (width_limits ? gfx::kScreenWidth * scale * 10 >= width * 9
+                                  : gfx::kScreenHeight * scale * 10 >= height * 9)) {
+    w = gfx::kScreenWidth * scale;
+    h = gfx::kScreenHeight * scale;
   }
   return {(width - w) / 2, (height - h) / 2, w, h};
 }
