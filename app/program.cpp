@@ -5,7 +5,7 @@
 #include "app/workbench.h"
 #include "field/field_state.h"
 #include "gfx/graphics.h"
-#include "pointer/mouse_services.h"
+#include "pointer/pointer_state.h"
 
 namespace app {
 
@@ -23,7 +23,7 @@ void ResetProgramState() {
   State() = AppState{};
   field::ResetField();
   gfx::ResetGraphics();
-  pointer::ResetPointerServices();
+  pointer::ResetPointer();
 }
 
 }  // namespace app

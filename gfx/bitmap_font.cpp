@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gfx/driver_file.h"
+#include "gfx/graphics.h"
 
 namespace gfx {
 

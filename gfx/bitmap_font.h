@@ -9,12 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "gfx/graphics.h"
-
 namespace gfx {
+
+struct Framebuffer;
 
 struct BitmapFont {
   std::array<std::array<uint8_t, 8>, 256> glyphs{};
+  bool operator==(const BitmapFont&) const = default;
 };
 
 constexpr const char* kBitmapFontFile = "font8x8.fnt";

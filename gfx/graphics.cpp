@@ -45,10 +45,6 @@ constexpr int kRefreshEvery = 256;
 struct Graphics {
   Framebuffer screen;
   GraphicsState state;
-  std::optional<BitmapFont> bitmap_font;
-  std::optional<StrokeFont> stroke_font;
-  Display* display = nullptr;
-  int ops_since_refresh = 0;
 };
 
 Graphics& G() {
@@ -65,9 +61,9 @@ void Enter() {
     std::fflush(stdout);
     os::ExitProcess(os::ExitCode::kGraphicsFailed);
   }
-  if (++g.ops_since_refresh >= kRefreshEvery) {
-    g.ops_since_refresh = 0;
-    if (g.display) g.display->Refresh(g.screen);
+  if (++g.state.ops_since_refresh >= kRefreshEvery) {
+    g.state.ops_since_refresh = 0;
+    if (g.state.display) g.state.display->Refresh(g.screen);
   }
 }
 
@@ -115,15 +111,11 @@ void RasterLine(int x1, int y1, int x2, int y2, int colour) {
 
 }  // namespace
 
-void SetDisplay(Display* display) { G().display = display; }
+void SetDisplay(Display* display) { G().state.display = display; }
 Framebuffer& Screen() { return G().screen; }
 GraphicsState& State() { return G().state; }
 
-void ResetGraphics() {
-  Display* display = G().display;
-  G() = Graphics{};
-  G().display = display;
-}
+void ResetGraphics() { G() = Graphics{}; }
 
 struct OffscreenDrawing::Saved {
   Graphics graphics;
@@ -139,7 +131,11 @@ OffscreenDrawing::~OffscreenDrawing() { G() = std::move(saved_->graphics); }
 
 void InitGraph(int driver, int mode, const std::string& resource_dir) {
   Graphics& g = G();
-  g.state = GraphicsState{};
+  // Drawing starts afresh; the host's display and the refresh rhythm go on.
+  GraphicsState fresh;
+  fresh.display = g.state.display;
+  fresh.ops_since_refresh = g.state.ops_since_refresh;
+  g.state = std::move(fresh);
   g.state.resource_dir = resource_dir.empty() ? std::string(".") : resource_dir;
   const std::string& dir = g.state.resource_dir;
   // Each check that fails says why in the state; the host tells the user.
@@ -165,23 +161,22 @@ void InitGraph(int driver, int mode, const std::string& resource_dir) {
                 " colours, not 640x480 with 16");
   }
   const std::string font_path = dir + "/" + kBitmapFontFile;
-  g.bitmap_font = LoadBitmapFont(font_path, &why);
-  if (!g.bitmap_font) return fail(font_path + ": " + why);
-  if (g.display && !g.display->Open()) {
-    const std::string reason = g.display->OpenError();
+  g.state.bitmap_font = LoadBitmapFont(font_path, &why);
+  if (!g.state.bitmap_font) return fail(font_path + ": " + why);
+  if (g.state.display && !g.state.display->Open()) {
+    const std::string reason = g.state.display->OpenError();
     return fail("no display could be opened" + (reason.empty() ? "" : ": " + reason));
   }
   g.screen = Framebuffer{};
-  g.stroke_font.reset();
   g.state.initialised = true;
 }
 
 void CloseGraph() {
   Enter();
   Graphics& g = G();
-  if (g.display) {
-    g.display->Refresh(g.screen);
-    g.display->Close();
+  if (g.state.display) {
+    g.state.display->Refresh(g.screen);
+    g.state.display->Close();
   }
   g.state.initialised = false;
 }
@@ -296,9 +291,9 @@ void SetTextStyle(int font, int direction, int size) {
     const bool known = font == g.state.user_font_number;
     if (known && !g.state.user_font_tried) {
       g.state.user_font_tried = true;
-      g.stroke_font = LoadStrokeFont(g.state.resource_dir + "/" + g.state.user_font_name +
-                                     kStrokeFontExtension);
-      g.state.user_font_loaded = g.stroke_font.has_value();
+      g.state.stroke_font = LoadStrokeFont(g.state.resource_dir + "/" + g.state.user_font_name +
+                                           kStrokeFontExtension);
+      g.state.user_font_loaded = g.state.stroke_font.has_value();
     }
     if (!known || !g.state.user_font_loaded) {
       // The font cannot be had: the 8x8 font at size 1 takes its place.
@@ -314,11 +309,11 @@ void OutTextXY(int x, int y, std::string_view cp866) {
   Graphics& g = G();
   const int colour = g.state.colour;
   if (g.state.text.font == kDefaultFont) {
-    if (g.bitmap_font) DrawBitmapText(g.screen, *g.bitmap_font, x, y, cp866, colour);
+    if (g.state.bitmap_font) DrawBitmapText(g.screen, *g.state.bitmap_font, x, y, cp866, colour);
     return;
   }
-  if (g.stroke_font) {
-    ForEachStrokeSegment(*g.stroke_font, x, y, cp866, [&](int ax, int ay, int bx, int by) {
+  if (g.state.stroke_font) {
+    ForEachStrokeSegment(*g.state.stroke_font, x, y, cp866, [&](int ax, int ay, int bx, int by) {
       RasterLine(ax, ay, bx, by, colour);
     });
   }

@@ -6,10 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "gfx/bitmap_font.h"
+#include "gfx/stroke_font.h"
 
 namespace gfx {
 
@@ -62,7 +66,19 @@ struct TextStyle {
   bool operator==(const TextStyle&) const = default;
 };
 
-// The one graphics state of the run.
+// The host behind the framebuffer (window or headless). InitGraph opens it;
+// drawing calls Refresh() now and then so a window keeps showing progress.
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual bool Open() = 0;  // false: graphics initialisation fails
+  // Why the last Open failed, as text ("" when it cannot say).
+  virtual std::string OpenError() const { return {}; }
+  virtual void Close() = 0;
+  virtual void Refresh(const Framebuffer&) {}
+};
+
+// The one graphics state of the run: everything but the framebuffer.
 struct GraphicsState {
   bool initialised = false;  // InitGraph succeeded and CloseGraph not yet called
   bool init_failed = false;  // InitGraph was called and failed
@@ -79,25 +95,21 @@ struct GraphicsState {
   int user_font_number = 0;
   bool user_font_tried = false;
   bool user_font_loaded = false;
+  // Font 0, read by InitGraph, and the registered font once it is loaded.
+  std::optional<BitmapFont> bitmap_font;
+  std::optional<StrokeFont> stroke_font;
+  // The host's side: where the screen is shown (not owned; set before
+  // InitGraph, kept by it) and the drawing operations since its last refresh.
+  Display* display = nullptr;
+  int ops_since_refresh = 0;
   bool operator==(const GraphicsState&) const = default;
 };
 
-// The host behind the framebuffer (window or headless). InitGraph opens it;
-// drawing calls Refresh() now and then so a window keeps showing progress.
-class Display {
- public:
-  virtual ~Display() = default;
-  virtual bool Open() = 0;  // false: graphics initialisation fails
-  // Why the last Open failed, as text ("" when it cannot say).
-  virtual std::string OpenError() const { return {}; }
-  virtual void Close() = 0;
-  virtual void Refresh(const Framebuffer&) {}
-};
 void SetDisplay(Display* display);  // not owned; nullptr for none
 
 Framebuffer& Screen();
 GraphicsState& State();
-// Back to the state before InitGraph (for tests and a fresh run).
+// Back to the state before InitGraph and SetDisplay (for tests and a fresh run).
 void ResetGraphics();
 
 // A picture drawn apart from the program's screen: while one lives, drawing

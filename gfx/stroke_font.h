@@ -15,16 +15,19 @@ namespace gfx {
 
 struct StrokePoint {
   int8_t x, y;  // pixels from the glyph's top-left corner at size 1
+  bool operator==(const StrokePoint&) const = default;
 };
 
 struct StrokeGlyph {
   uint8_t advance = 0;                            // pen advance in pixels at size 1
   std::vector<std::vector<StrokePoint>> strokes;  // polylines
+  bool operator==(const StrokeGlyph&) const = default;
 };
 
 struct StrokeFont {
   uint8_t height = 0;  // cell height at size 1
   std::vector<StrokeGlyph> glyphs = std::vector<StrokeGlyph>(256);
+  bool operator==(const StrokeFont&) const = default;
 };
 
 constexpr const char* kStrokeFontExtension = ".font";

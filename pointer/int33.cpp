@@ -1,5 +1,7 @@
 #include "pointer/int33.h"
 
+#include "pointer/pointer_state.h"
+
 namespace pointer {
 
 namespace {
@@ -8,19 +10,23 @@ namespace {
 // the block's own flags word is never loaded, only written back.
 constexpr uint16_t kCallerFlags = 0x0202;
 
-InterruptHandler* mouse_vector = nullptr;
-
 }  // namespace
 
-void SetMouseVector(InterruptHandler* handler) { mouse_vector = handler; }
+PointerState& State() {
+  static PointerState state;
+  return state;
+}
 
-bool MouseVectorPresent() { return mouse_vector != nullptr; }
+void SetMouseVector(InterruptHandler* handler) { State().vector = handler; }
+
+bool MouseVectorPresent() { return State().vector != nullptr; }
 
 void Int33(Registers& regs) {
-  if (mouse_vector == nullptr) return;
+  InterruptHandler* const handler = State().vector;
+  if (handler == nullptr) return;
   Registers cpu = regs;
   cpu.flags = kCallerFlags;
-  mouse_vector->Interrupt(cpu);
+  handler->Interrupt(cpu);
   regs = cpu;
 }
 

@@ -15,11 +15,6 @@ void CallDriver(MouseFunction function) {
 
 }  // namespace
 
-PointerState& State() {
-  static PointerState state;
-  return state;
-}
-
 MouseServicesState& MouseServices() { return State().set_a; }
 
 bool MouseDriverPresent() {

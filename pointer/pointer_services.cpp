@@ -1,6 +1,6 @@
 #include "pointer/pointer_services.h"
 
-#include "pointer/mouse_services.h"
+#include "pointer/pointer_state.h"
 
 namespace pointer {
 

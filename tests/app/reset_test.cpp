@@ -9,7 +9,9 @@
 #include "app/program.h"
 #include "field/field_state.h"
 #include "gfx/graphics.h"
-#include "pointer/mouse_services.h"
+#include "gfx/null_display.h"
+#include "pointer/int33.h"
+#include "pointer/pointer_state.h"
 #include "tests/app/flows.h"
 #include "tests/app/session.h"
 
@@ -54,20 +56,41 @@ const std::vector<Action> kChangeEverything{
     MoveTo(450, 350),
 };
 
+// What a host wires in, the driver behind the vector and the display, is
+// each session's own; the rest of the two states must match.
+pointer::PointerState Unwired(pointer::PointerState state) {
+  state.vector = nullptr;
+  return state;
+}
+gfx::GraphicsState Unwired(gfx::GraphicsState state) {
+  state.display = nullptr;
+  return state;
+}
+
 TEST(Sessions, ASecondSessionStartsExactlyAsTheFirst) {
   const Session first = RunSession(kStartAndDemonstration);
   ASSERT_EQ(first.states.size(), 2u);
   const ProgramState& start = *first.states[0];
 
   RunSession(kChangeEverything);
-  const auto changed_state = std::make_unique<ProgramState>(
-      ProgramState{field::State(), app::State(), pointer::State(), gfx::State()});
+  // A host that has not taken its driver and display down.
+  struct BareReturn : pointer::InterruptHandler {
+    void Interrupt(pointer::Registers&) override {}
+  } left_driver;
+  gfx::NullDisplay left_display;
+  pointer::SetMouseVector(&left_driver);
+  gfx::SetDisplay(&left_display);
+  const auto changed_state = CurrentState();
   const ProgramState& changed = *changed_state;
-  // Every subsystem's state is away from the start.
+  // Every subsystem's state is away from the start, wiring aside.
   EXPECT_FALSE(changed.field == start.field);
   EXPECT_FALSE(changed.app == start.app);
-  EXPECT_FALSE(changed.pointer == start.pointer);
-  EXPECT_FALSE(changed.graphics == start.graphics);
+  EXPECT_FALSE(Unwired(changed.pointer) == Unwired(start.pointer));
+  EXPECT_FALSE(Unwired(changed.graphics) == Unwired(start.graphics));
+  // Both fonts were loaded, the caption font by the task dialog.
+  EXPECT_TRUE(changed.graphics.bitmap_font.has_value());
+  EXPECT_TRUE(changed.graphics.stroke_font.has_value());
+  EXPECT_GT(changed.graphics.ops_since_refresh, 0);
   EXPECT_EQ(field::State().NextSlot, 3);
   EXPECT_EQ(field::State().TargetPotential, 57);
   EXPECT_GT(field::State().NextDrawn, 1);
@@ -78,6 +101,10 @@ TEST(Sessions, ASecondSessionStartsExactlyAsTheFirst) {
   EXPECT_TRUE(app::State() == app::AppState{});
   EXPECT_TRUE(pointer::State() == pointer::PointerState{});
   EXPECT_TRUE(gfx::State() == gfx::GraphicsState{});
+  // Nothing behind the vector, no display, no fonts: as in a fresh process.
+  EXPECT_FALSE(pointer::MouseVectorPresent());
+  EXPECT_EQ(gfx::State().display, nullptr);
+  EXPECT_FALSE(gfx::State().bitmap_font || gfx::State().stroke_font);
 
   const Session second = RunSession(kStartAndDemonstration);
   ASSERT_EQ(second.states.size(), 2u);
@@ -89,10 +116,15 @@ TEST(Sessions, ASecondSessionStartsExactlyAsTheFirst) {
     const auto diff = FirstDifference(*second.snapshots[i], *first.snapshots[i], 0, 0,
                                       gfx::kScreenWidth - 1, gfx::kScreenHeight - 1);
     EXPECT_FALSE(diff) << *diff;
-    EXPECT_TRUE(second.states[i]->field == first.states[i]->field);
-    EXPECT_TRUE(second.states[i]->app == first.states[i]->app);
-    EXPECT_TRUE(second.states[i]->pointer == first.states[i]->pointer);
-    EXPECT_TRUE(second.states[i]->graphics == first.states[i]->graphics);
+    const ProgramState& now = *second.states[i];
+    const ProgramState& then = *first.states[i];
+    EXPECT_TRUE(now.field == then.field);
+    EXPECT_TRUE(now.app == then.app);
+    EXPECT_TRUE(Unwired(now.pointer) == Unwired(then.pointer));
+    EXPECT_TRUE(Unwired(now.graphics) == Unwired(then.graphics));
+    // Each session ran on the driver and display it installed.
+    EXPECT_NE(now.pointer.vector, nullptr);
+    EXPECT_NE(now.graphics.display, nullptr);
   }
 }
 

@@ -37,8 +37,7 @@ class TestMouse : public host::MouseDriver {
       script_.pop_front();
       if (a.snapshot) {
         out_.snapshots.push_back(std::make_unique<gfx::Framebuffer>(gfx::Screen()));
-        out_.states.push_back(std::make_unique<ProgramState>(
-            ProgramState{field::State(), app::State(), pointer::State(), gfx::State()}));
+        out_.states.push_back(CurrentState());
       }
       MouseDriver::MoveTo(a.x, a.y);
       for (int b = 0; b < host::kButtonCount; ++b) {
@@ -67,6 +66,11 @@ class TestMouse : public host::MouseDriver {
 };
 
 }  // namespace
+
+std::unique_ptr<ProgramState> CurrentState() {
+  return std::make_unique<ProgramState>(
+      ProgramState{field::State(), app::State(), pointer::State(), gfx::State()});
+}
 
 std::vector<int> Session::functions() const {
   std::vector<int> f;

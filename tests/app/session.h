@@ -13,7 +13,7 @@
 #include "field/field_state.h"
 #include "gfx/graphics.h"
 #include "host/mouse_driver.h"
-#include "pointer/mouse_services.h"
+#include "pointer/pointer_state.h"
 
 namespace apptest {
 
@@ -56,6 +56,8 @@ struct ProgramState {
   gfx::GraphicsState graphics;
   bool operator==(const ProgramState&) const = default;
 };
+// Every subsystem's state as it stands.
+std::unique_ptr<ProgramState> CurrentState();
 
 enum class End {
   kAtNextPoll,  // the script runs out at the poll after its last action
