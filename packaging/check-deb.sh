@@ -11,8 +11,8 @@
 # with apt, run from the PATH, and removed again.
 #
 # Needs cmake, a C++ compiler, the build's libraries, and dpkg-dev (for
-# dpkg-shlibdeps, which works out Depends). Uses desktop-file-validate and
-# lintian when they are there.
+# dpkg-shlibdeps, which works out Depends). Uses desktop-file-validate,
+# lintian, xdg-mime and gio when they are there.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -73,7 +73,18 @@ step "Contents (dpkg-deb -c)"
 dpkg-deb -c "$deb" | tee "$work/contents"
 expected=(./usr/bin/equipot ./usr/share/equipot/vga.drv ./usr/share/equipot/font8x8.fnt
   ./usr/share/equipot/bdld.font ./usr/share/applications/equipot.desktop
-  ./usr/share/man/man6/equipot.6.gz ./usr/share/doc/equipot/copyright)
+  ./usr/share/man/man6/equipot.6.gz ./usr/share/doc/equipot/copyright
+  ./usr/share/applications/equipot-lesson.desktop ./usr/share/mime/packages/equipot.xml)
+# The shipped lessons, as lessons/lessons.cmake lists them.
+cat >"$work/lessons.cmake" <<EOF
+include("$source_dir/lessons/lessons.cmake")
+foreach(lesson IN LISTS EQUIPOT_LESSONS)
+  execute_process(COMMAND "\${CMAKE_COMMAND}" -E echo "\${lesson}")
+endforeach()
+EOF
+mapfile -t lessons < <(cmake -P "$work/lessons.cmake")
+[ ${#lessons[@]} -gt 0 ] || fail "no lessons listed in lessons/lessons.cmake"
+for lesson in "${lessons[@]}"; do expected+=("./usr/share/equipot/lessons/$lesson"); done
 for size in 16 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/equipot.png")
 done
@@ -133,9 +144,20 @@ diff <(sed -n '/^Copyright (c)/,$p' "$source_dir/LICENSE" | tail -n +3) \
   fail "the copyright file's licence differs from LICENSE"
 echo "copyright file: the licence of LICENSE, machine-readable"
 command -v file >/dev/null && file "$root/usr/bin/equipot"
+for lesson in "${lessons[@]}"; do
+  cmp -s "$source_dir/lessons/$lesson" "$root/usr/share/equipot/lessons/$lesson" ||
+    fail "the package's lessons/$lesson is not the source's"
+  status=0
+  (cd "$work" && run_unset "$root/usr/bin/equipot" --replay "$root/usr/share/equipot/lessons/$lesson") ||
+    status=$?
+  [ $status -eq 0 ] || fail "the unpacked equipot exited $status on lessons/$lesson"
+done
+echo "the unpacked program plays the package's ${#lessons[@]} lessons"
 if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$root/usr/share/applications/equipot.desktop" || fail "desktop-file-validate"
-  echo "desktop entry valid"
+  for entry in equipot.desktop equipot-lesson.desktop; do
+    desktop-file-validate "$root/usr/share/applications/$entry" || fail "desktop-file-validate $entry"
+  done
+  echo "desktop entries valid"
 fi
 
 if command -v lintian >/dev/null; then
@@ -159,6 +181,17 @@ if [ $install = yes ]; then
   cmp -s "$work/installed.png" "$work/reference.png" || fail "the installed program paints another screen"
   echo "equipot from the PATH started, found its resources and painted the start-up screen"
   man -w equipot
+  # The package's triggers made the type known: a lesson is a lesson file,
+  # opened by the lesson entry.
+  if command -v xdg-mime >/dev/null && command -v gio >/dev/null; then
+    type=$(XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype "/usr/share/equipot/lessons/${lessons[0]}")
+    [ "$type" = text/x-equipot-lesson ] || fail "an installed lesson's type is '$type'"
+    default=$(xdg-mime query default text/x-equipot-lesson)
+    [ "$default" = equipot-lesson.desktop ] || fail "the default for lessons is '$default'"
+    echo "installed lessons are text/x-equipot-lesson, opened by equipot-lesson.desktop"
+  else
+    echo "note: xdg-mime or gio missing; the lesson type was not asked for"
+  fi
 
   # Started the way the menu starts it: the entry's Exec line, from /, in
   # a display of its own; the window must come up, and SIGTERM end it.

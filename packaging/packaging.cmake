@@ -54,6 +54,37 @@ endforeach()
 install(FILES ${packaging_out}/equipot.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${packaging_out}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/equipot)
 
+# The lessons that ship, and what lets a desktop play one on a double click:
+# the type text/x-equipot-lesson for *.equipot and an entry kept out of the
+# menu that opens such a file in the window.
+include(${PROJECT_SOURCE_DIR}/lessons/lessons.cmake)
+list(TRANSFORM EQUIPOT_LESSONS PREPEND ${EQUIPOT_LESSON_DIR}/ OUTPUT_VARIABLE lesson_files)
+install(FILES ${lesson_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/equipot/lessons)
+install(FILES ${packaging_src}/equipot.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+install(FILES ${packaging_src}/equipot-lesson.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# A package's triggers refresh the desktop's caches; an install straight
+# into a prefix does it here. Staged installs (DESTDIR, as CPack makes)
+# leave it to the system they are unpacked on.
+install(CODE "set(equipot_datadir [[${CMAKE_INSTALL_DATADIR}]])")
+install(CODE [[
+  if("$ENV{DESTDIR}" STREQUAL "")
+    cmake_path(ABSOLUTE_PATH equipot_datadir BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}")
+    foreach(step "update-mime-database;mime" "update-desktop-database;applications")
+      list(GET step 0 tool)
+      list(GET step 1 folder)
+      find_program(tool_path ${tool} NO_CACHE)
+      if(tool_path)
+        message(STATUS "Running ${tool} ${equipot_datadir}/${folder}")
+        execute_process(COMMAND ${tool_path} "${equipot_datadir}/${folder}" RESULT_VARIABLE failed)
+        if(failed)
+          message(WARNING "${tool} ${equipot_datadir}/${folder} failed: ${failed}")
+        endif()
+      endif()
+      unset(tool_path)
+    endforeach()
+  endif()
+]])
+
 
 # The Debian package, installed under /usr (the generator's default prefix).
 # Depends is worked out from the executable's libraries by dpkg-shlibdeps

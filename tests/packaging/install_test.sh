@@ -3,9 +3,14 @@
 # root, under a prefix the build was not configured for, the binary starts
 # with nothing set, finds its driver and fonts beside itself and paints the
 # start-up screen exactly as the build tree's binary does. The desktop entry,
-# the icons and the man page are where a desktop looks for them.
+# the icons and the man page are where a desktop looks for them, and so are
+# the shipped lessons (each replayed by the installed program), the lesson
+# type and the entry that opens a lesson file.
 #
 #   install_test.sh CMAKE BUILD_DIR BUILT_EQUIPOT BUILD_RESOURCE_DIR VERSION ICON_SIZE...
+#
+# EQUIPOT_LESSON_DIR and EQUIPOT_LESSONS (their file names, separated by
+# spaces) name the lessons that ship.
 set -euo pipefail
 
 cmake=$1 build=$2 built=$3 build_resources=$4 version=$5
@@ -43,6 +48,41 @@ if command -v desktop-file-validate >/dev/null; then
 else
   echo "note: desktop-file-validate (desktop-file-utils) is not installed; entry not validated"
 fi
+
+# The lesson entry opens a lesson file in the window and stays out of the menu.
+lesson_entry=$installed/share/applications/equipot-lesson.desktop
+[ -f "$lesson_entry" ] || fail "no share/applications/equipot-lesson.desktop"
+for line in "Exec=equipot --replay %f --show" NoDisplay=true "MimeType=text/x-equipot-lesson;" Icon=equipot; do
+  grep -qxF "$line" "$lesson_entry" || fail "the lesson entry lacks $line"
+done
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$lesson_entry" || fail "desktop-file-validate equipot-lesson.desktop"
+fi
+
+# The lesson type, *.equipot as a kind of text/plain, as the MIME database
+# reads it.
+mime=$installed/share/mime/packages/equipot.xml
+[ -f "$mime" ] || fail "no share/mime/packages/equipot.xml"
+if command -v update-mime-database >/dev/null; then
+  mkdir -p "$work/mime/packages"
+  cp "$mime" "$work/mime/packages/"
+  XDG_DATA_DIRS=$work update-mime-database "$work/mime" >/dev/null 2>"$work/mime.log" || fail "update-mime-database: $(cat "$work/mime.log")"
+  [ ! -s "$work/mime.log" ] || fail "update-mime-database warns: $(cat "$work/mime.log")"
+  grep -qxF "text/x-equipot-lesson text/plain" "$work/mime/subclasses" || fail "lessons are not a kind of text/plain"
+  grep -qxF "50:text/x-equipot-lesson:*.equipot" "$work/mime/globs2" || fail "no glob *.equipot for lessons"
+else
+  echo "note: update-mime-database (shared-mime-info) is not installed; the lesson type not read"
+fi
+
+# The shipped lessons, each the file of the source tree, and nothing else.
+read -r -a lessons <<<"${EQUIPOT_LESSONS:?names of the shipped lessons}"
+[ ${#lessons[@]} -gt 0 ] || fail "no lessons named"
+[ "$(ls "$installed/share/equipot/lessons")" = "$(printf '%s\n' "${lessons[@]}" | sort)" ] ||
+  fail "share/equipot/lessons holds $(ls "$installed/share/equipot/lessons" | tr '\n' ' ')"
+for lesson in "${lessons[@]}"; do
+  cmp -s "${EQUIPOT_LESSON_DIR:?the source folder of the lessons}/$lesson" "$installed/share/equipot/lessons/$lesson" ||
+    fail "share/equipot/lessons/$lesson is not lessons/$lesson"
+done
 
 # Each icon a PNG of its own size, 8-bit RGBA (colour type 6).
 for size in "${icon_sizes[@]}"; do
@@ -98,6 +138,14 @@ env -u EQUIPOT_RESOURCES "$built" --resources "$build_resources" \
   --replay "$work/empty.txt" --screenshot "$work/built.png" || fail "the built equipot failed"
 cmp -s "$work/installed.png" "$work/built.png" ||
   fail "the installed program's start-up screen differs from the build tree's"
+
+# The installed program plays each installed lesson.
+for lesson in "${lessons[@]}"; do
+  status=0
+  (cd "$work" && run_installed "$installed/bin/equipot" --replay "$installed/share/equipot/lessons/$lesson") \
+    >"$work/run.log" 2>&1 || status=$?
+  [ $status -eq 0 ] || fail "the installed equipot exited $status on lessons/$lesson: $(cat "$work/run.log")"
+done
 
 if [ $hide_build_tree = yes ]; then
   # Without its installed files it must fail, or the run above proved nothing.
