@@ -96,3 +96,68 @@ maximised-browser 1920x992 1280x960
 4K 3840x2160 2880x2160
 EOF
 close_window
+
+# At a fractional factor (1.6625, the laptop's), a tap on each corner pixel
+# of each keypad key's hit area, on the outermost window pixel of its block,
+# types what the same tap on that screen pixel does in a replay. Each tap
+# changes the value: a digit after a clear, 0 or - after a 1, + after a -1.
+# The keypad keeps the pointer within y 270, so the bottom row's lowest
+# inner row (271) is out of reach: 270 stands for it.
+case="keypad taps at 1.6625"
+: >"$work/taps.txt"
+start_window
+xdotool windowmove "$wid" 0 0 windowsize "$wid" 1280 800
+settle
+read -r _ _ px py pw ph < <("$tool" placement "$wid")
+[ "${pw}x$ph" = 1064x798 ] || fail "picture placed ${pw}x$ph"
+# tap SX SY WX WY: a tap on window pixel (wx, wy), which shows (sx, sy).
+tap() {
+  xdotool mousemove --window "$wid" "$3" "$4" mousedown 1 mouseup 1
+  settle
+  # A real tap is three actions: the move, the press, the release.
+  printf 'move %d %d\npress left\nrelease left\n' "$1" "$2" >>"$work/taps.txt"
+}
+# tap_pixel SX SY: a tap on the first window pixel that shows (sx, sy).
+tap_pixel() { tap "$1" "$2" "$(first_of "$1" 640 "$px" "$pw")" "$(first_of "$2" 480 "$py" "$ph")"; }
+tap_pixel 300 200 # the keypad for a new charge
+# key | hit area (x1 y1 x2 y2, the inside strictly between) | value before
+while read -r key x1 y1 x2 y2 before; do
+  for corner in "left top" "right bottom" "left bottom" "right top"; do
+    tap_pixel 370 150 # clear
+    case $before in
+      1) tap_pixel 230 190 ;;
+      -1) tap_pixel 230 190 && tap_pixel 230 262 ;;
+    esac
+    read -r across down <<<"$corner"
+    if [ "$across" = left ]; then
+      sx=$((x1 + 1)) wx=$(first_of "$((x1 + 1))" 640 "$px" "$pw")
+    else
+      sx=$((x2 - 1)) wx=$(last_of "$((x2 - 1))" 640 "$px" "$pw")
+    fi
+    if [ "$down" = top ]; then
+      sy=$((y1 + 1)) wy=$(first_of "$((y1 + 1))" 480 "$py" "$ph")
+    else
+      sy=$((y2 - 1 < 270 ? y2 - 1 : 270))
+      wy=$(last_of "$sy" 480 "$py" "$ph")
+    fi
+    tap "$sx" "$sy" "$wx" "$wy"
+    "$equipot" --replay "$work/taps.txt" --screenshot "$work/typed.png"
+    "$tool" shows "$wid" "$work/typed.png" "$sx" "$sy" 2>"$work/shows.log" ||
+      fail "key $key: the tap on window pixel $wx,$wy (screen $sx,$sy) typed otherwise"
+  done
+done <<'EOF'
+1 220 180 245 200 0
+2 249 180 274 200 0
+3 274 180 302 200 0
+4 220 204 245 224 0
+5 249 204 274 224 0
+6 277 204 302 224 0
+7 220 228 245 248 0
+8 249 228 274 248 0
+9 277 228 302 248 0
+- 220 252 245 272 1
+0 249 252 274 272 1
++ 277 252 302 272 -1
+EOF
+echo "$case: each key's four corner pixels, tapped on the outermost window pixel of each, typed as in the replay"
+close_window
