@@ -26,6 +26,9 @@ echo "== build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQUIPOT_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+# Run as root, the tests of unreadable and locked files skip those cases.
+echo "== as a user"
+tests/as_user.sh build
 
 echo "== web edition"
 EQUIPOT_JOBS="$jobs" web/build.sh

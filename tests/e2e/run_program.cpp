@@ -21,12 +21,14 @@ namespace e2e {
 namespace {
 
 // The emulator of a cross build with its arguments (none in a native build),
-// then the executable.
+// then the executable: the build's, or a copy named by EQUIPOT_TEST_BINARY
+// (tests/as_user.sh runs the suite so, as another user).
 std::vector<std::string> ProgramCommand() {
   std::vector<std::string> command;
   std::istringstream words(EQUIPOT_LAUNCHER);
   for (std::string word; words >> word;) command.push_back(word);
-  command.push_back(EQUIPOT_BINARY);
+  const char* copy = std::getenv("EQUIPOT_TEST_BINARY");
+  command.push_back(copy && *copy ? copy : EQUIPOT_BINARY);
   return command;
 }
 
