@@ -8,8 +8,10 @@
 //   MONKEY_ACTIONS=A   actions per session (default 300)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 
 #include "app/program.h"
 #include "field/charge_table.h"
@@ -38,9 +40,11 @@ class CheckingMouse : public host::ScriptedMouse {
  public:
   using ScriptedMouse::ScriptedMouse;
   int violations = 0;
+  int most_charges_built = 0;  // the most charges a build of the session started with
 
  protected:
   void BeforeFunction(pointer::MouseFunction function) override {
+    most_charges_built = std::max(most_charges_built, field::State().LastBuildSlot - 1);
     if (field::State().NextSlot < 1 || field::State().NextSlot > 20) ++violations;
     if (field::State().NextDrawn < 1 || field::State().NextDrawn > field::kDrawnCapacity + 1)
       ++violations;
@@ -54,6 +58,7 @@ struct Outcome {
   int exit_code = -1;
   int violations = 0;
   size_t actions = 0;
+  int most_charges_built = 0;
 };
 
 Outcome RunSession(const std::string& text) {
@@ -75,6 +80,7 @@ Outcome RunSession(const std::string& text) {
   gfx::SetDisplay(nullptr);
   o.violations = mouse.violations;
   o.actions = mouse.actions_taken();
+  o.most_charges_built = mouse.most_charges_built;
   if (field::State().NextSlot < 1 || field::State().NextSlot > 20) ++o.violations;
   if (field::State().NextDrawn < 1 || field::State().NextDrawn > field::kDrawnCapacity + 1)
     ++o.violations;
@@ -84,6 +90,7 @@ Outcome RunSession(const std::string& text) {
 struct Shape {
   const char* name;
   monkey::SessionShape shape;
+  bool whole_steps = false;  // GenerateBuildSession, of shape.actions clicks
 };
 
 TEST(Monkey, RandomSessionsEndCleanly) {
@@ -95,22 +102,38 @@ TEST(Monkey, RandomSessionsEndCleanly) {
       // Mostly placements and OKs: long sessions that reach the charge limit.
       {"many charges", {actions, 1, 60}},
       {"builds", {actions / 3, 20, 30}},
+      // Builds over many charges, never at the limit, both keypads typed on.
+      {"long builds", {actions}, true},
   };
   size_t total_actions = 0;
-  int ended_at_limit = 0;
+  int ended_at_limit = 0, built_over_ten = 0;
   for (const Shape& shape : shapes) {
+    size_t shape_actions = 0;
+    int shape_at_limit = 0, shape_over_ten = 0;
     for (long seed = first; seed < first + sessions; ++seed) {
+      const auto s = static_cast<uint64_t>(seed);
       const Outcome o =
-          RunSession(monkey::GenerateSession(static_cast<uint64_t>(seed), shape.shape));
+          RunSession(shape.whole_steps ? monkey::GenerateBuildSession(s, shape.shape.actions)
+                                       : monkey::GenerateSession(s, shape.shape));
       EXPECT_EQ(o.exit_code, 0) << shape.name << " seed " << seed;
       EXPECT_EQ(o.violations, 0) << shape.name << " seed " << seed;
-      total_actions += o.actions;
-      ended_at_limit += field::State().NextSlot == 20;
+      shape_actions += o.actions;
+      shape_at_limit += field::State().NextSlot == 20;
+      shape_over_ten += o.most_charges_built > 10;
     }
+    std::cout << "monkey, " << shape.name << ": " << shape_actions << " actions, " << shape_at_limit
+              << " of " << sessions << " sessions at the charge limit, " << shape_over_ten
+              << " built over more than ten charges\n";
+    total_actions += shape_actions;
+    ended_at_limit += shape_at_limit;
+    built_over_ten += shape_over_ten;
   }
-  std::cout << "monkey: " << total_actions << " actions replayed in " << 3 * sessions
-            << " sessions, " << ended_at_limit << " ended at the charge limit\n";
+  std::cout << "monkey: " << total_actions << " actions replayed in "
+            << static_cast<long>(std::size(shapes)) * sessions << " sessions, " << ended_at_limit
+            << " ended at the charge limit, " << built_over_ten
+            << " built over more than ten charges\n";
   EXPECT_GT(ended_at_limit, 0);
+  EXPECT_GT(built_over_ten, 0);
 }
 
 }  // namespace

@@ -30,6 +30,13 @@ constexpr Point kTaskTargets[] = {{535, 138}, {535, 252}, {539, 131}, {540, 138}
 
 const char* const kButtons[] = {"left", "right", "middle"};
 
+// The keypad: its digits, its minus, ОЧИСТИТЬ and OK.
+constexpr Point kDigitKeys[] = {{261, 262}, {232, 190}, {261, 190}, {289, 190}, {232, 214},
+                                {261, 214}, {289, 214}, {232, 238}, {261, 238}, {289, 238}};
+constexpr Point kMinusKey{232, 262};
+constexpr Point kClearKey{370, 150};
+constexpr Point kOk{370, 255};
+
 }  // namespace
 
 std::string GenerateSession(uint64_t seed, const SessionShape& shape) {
@@ -83,6 +90,62 @@ std::string GenerateSession(uint64_t seed, const SessionShape& shape) {
       click({pick(800) - 80, pick(620) - 70}, kButtons[pick(3)]);
     } else {
       s += "move " + std::to_string(pick(640)) + " " + std::to_string(pick(480)) + "\n";
+    }
+  }
+  return s;
+}
+
+std::string GenerateBuildSession(uint64_t seed, int actions) {
+  std::mt19937_64 rng(seed);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
+  std::string s = "# monkey build session, seed " + std::to_string(seed) + "\n";
+  int clicks = 0;
+  auto click = [&](Point p, const char* button = "left") {
+    s += "click " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + button + "\n";
+    ++clicks;
+  };
+  // A value typed on the open keypad (sometimes the one it shows), then OK.
+  auto type_value = [&] {
+    if (pick(4) > 0) {
+      click(kClearKey);
+      if (pick(3) == 0) click(kMinusKey);
+      for (int digits = 1 + pick(2); digits > 0; --digits) click(kDigitKeys[pick(10)]);
+    }
+    click(kOk);
+  };
+  std::vector<Point> charges;
+  while (clicks < actions) {
+    const int step = pick(100);
+    const bool few = charges.size() < 2, many = charges.size() >= 18;
+    if (!many && (few || step < 45)) {
+      // Apart from each other, so that a right click finds the one meant.
+      const Point p{40 + 28 * pick(20), 50 + 28 * pick(12)};
+      bool taken = false;
+      for (const Point& c : charges) taken = taken || (c.x == p.x && c.y == p.y);
+      if (taken) continue;
+      click(p);
+      type_value();
+      charges.push_back(p);
+    } else if (step < 60) {
+      const size_t which = static_cast<size_t>(pick(static_cast<int>(charges.size())));
+      click(charges[which], "right");
+      charges.erase(charges.begin() + static_cast<std::ptrdiff_t>(which));
+    } else if (step < 85) {
+      click({290, 15});  // build: the potential keypad
+      type_value();
+    } else if (step < 90) {
+      click({500, 15});  // the demonstration's charges, built
+      type_value();
+      click({150, 15});  // and cleared
+      charges.clear();
+    } else if (step < 95) {
+      click({420, 15});  // the task dialog, paged and closed
+      if (pick(2)) click({535, 252});
+      if (pick(2)) click({535, 138});
+      click({500, 280});
+    } else {
+      s += "move " + std::to_string(pick(640)) + " " + std::to_string(pick(480)) + "\n";
+      ++clicks;
     }
   }
   return s;

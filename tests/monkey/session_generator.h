@@ -17,4 +17,11 @@ struct SessionShape {
 // A replay script.
 std::string GenerateSession(uint64_t seed, const SessionShape& shape = {});
 
+// A script of whole steps, each back on the workbench: charges placed with
+// typed values (the charge keypad), deleted, builds at typed potentials
+// (the potential keypad) and demonstrations, the task dialog; between two
+// and eighteen charges stand, so the session builds over many charges and
+// never meets the charge limit. About actions clicks.
+std::string GenerateBuildSession(uint64_t seed, int actions);
+
 }  // namespace monkey
