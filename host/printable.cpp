@@ -77,10 +77,21 @@ std::string Printable(std::string_view text, size_t limit, bool quote_marks) {
 }
 
 std::string Quoted(std::string_view word) {
-  std::string out = "\"" + Printable(word, kEchoedWordBytes, true);
-  if (word.size() <= kEchoedWordBytes) return out + "\"";
-  out.insert(out.size() - 3, "\"");  // the dots after the closing quote
-  return out + " (" + std::to_string(word.size()) + " bytes)";
+  // Appended piece by piece into one string, so the optimiser sees no
+  // overlapping copies where there are none.
+  std::string shown = Printable(word, kEchoedWordBytes, true);
+  const bool cut = word.size() > kEchoedWordBytes;
+  if (cut) shown.resize(shown.size() - 3);  // the dots go after the closing quote
+  std::string out;
+  out += '"';
+  out += shown;
+  out += '"';
+  if (cut) {
+    out += "... (";
+    out += std::to_string(word.size());
+    out += " bytes)";
+  }
+  return out;
 }
 
 }  // namespace host
