@@ -272,6 +272,26 @@ TEST(Lessons, TheTableIsTheShippedList) {
   EXPECT_EQ(in_folder, in_table);
 }
 
+// The README's hand-written example is the shipped dipole lesson: its title
+// and its lines, without the other comments.
+TEST(Lessons, TheReadmeExampleIsTheDipoleLesson) {
+  std::ifstream lesson(fs::path(EQUIPOT_LESSON_DIR) / "dipole.equipot");
+  std::string expected, line;
+  std::getline(lesson, expected);
+  expected += '\n';
+  while (std::getline(lesson, line)) {
+    if (!line.empty() && line[0] != '#') expected += line + '\n';
+  }
+  std::ifstream readme(fs::path(EQUIPOT_SOURCE_DIR) / "README.md");
+  std::stringstream text;
+  text << readme.rdbuf();
+  const std::string all = text.str();
+  const std::size_t start = all.find("```\n" + expected.substr(0, expected.find('\n')));
+  ASSERT_NE(start, std::string::npos) << "no example block opens with the dipole's title";
+  const std::size_t body = start + 4;
+  EXPECT_EQ(all.substr(body, all.find("```", body) - body), expected);
+}
+
 class ShippedLessonTest : public testing::TestWithParam<ShippedLesson> {};
 
 TEST_P(ShippedLessonTest, ReplaysToItsLines) {
