@@ -42,6 +42,9 @@ void SessionRecorder::Move(int x, int y) {
 }
 void SessionRecorder::Press(Button b) { Line("press " + std::string(ButtonWord(b))); }
 void SessionRecorder::Release(Button b) { Line("release " + std::string(ButtonWord(b))); }
+void SessionRecorder::Click(int x, int y, Button b) {
+  Line("click " + std::to_string(x) + " " + std::to_string(y) + " " + std::string(ButtonWord(b)));
+}
 
 WriteResult SessionRecorder::Finish() { return file_->Commit(); }
 

@@ -26,6 +26,9 @@ class SessionRecorder {
   void Move(int x, int y);
   void Press(Button b);
   void Release(Button b);
+  // A move and a press in one poll, then the release in the next: what a
+  // script's click does (the real pointer moves first, then presses).
+  void Click(int x, int y, Button b);
 
   // The session ended in order: the recording becomes FILE. On failure
   // (a write or the rename failed), FILE stays as it was and whatever was

@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <array>
-#include <cstdlib>
 #include <string_view>
 
 #include "host/pointer_arrow.h"
@@ -23,11 +22,8 @@ EM_JS(void, equipot_wait, (int ms), {
 EM_JS(int, equipot_take_pointer_event, (int* out), {
   return Module.equipot.takePointerEvent(out);
 });
-EM_JS(int, equipot_take_command, (int* pace), {
-  return Module.equipot.takeCommand(pace);
-});
-EM_JS(char*, equipot_command_lesson, (), {
-  return Module.equipot.commandLesson();
+EM_JS(int, equipot_take_command, (int* pace, int* lesson), {
+  return Module.equipot.takeCommand(pace, lesson);
 });
 EM_JS(void, equipot_screen_changed, (), {
   Module.equipot.screenChanged();
@@ -44,8 +40,11 @@ EM_JS(void, equipot_show_message, (const char* text), {
 EM_JS(void, equipot_offer_download, (const char* path, const char* name, const char* mime), {
   Module.equipot.offerDownload(UTF8ToString(path), UTF8ToString(name), UTF8ToString(mime));
 });
-EM_JS(void, equipot_session_started, (const char* lesson_path, const char* recording_path), {
-  Module.equipot.sessionStarted(UTF8ToString(lesson_path), UTF8ToString(recording_path));
+EM_JS(void, equipot_offer_picture, (const char* path, const char* name), {
+  Module.equipot.offerPicture(UTF8ToString(path), UTF8ToString(name));
+});
+EM_JS(void, equipot_session_started, (const char* recording_path), {
+  Module.equipot.sessionStarted(UTF8ToString(recording_path));
 });
 EM_JS(void, equipot_lesson_done, (), {
   Module.equipot.lessonDone();
@@ -96,13 +95,11 @@ void TakePointerEvents(std::deque<host::PointerEvent>& queue) {
 Command TakeCommand() {
   Command c;
   int pace = 0;
-  c.kind = static_cast<Command::Kind>(equipot_take_command(&pace));
+  int lesson = 0;
+  c.kind = static_cast<Command::Kind>(equipot_take_command(&pace, &lesson));
   if (c.kind == Command::Kind::kNewSession) {
     c.pace_ms = pace;
-    if (char* lesson = equipot_command_lesson()) {
-      c.lesson_path = lesson;
-      std::free(lesson);
-    }
+    c.lesson = lesson != 0;
   }
   return c;
 }
@@ -123,8 +120,12 @@ void OfferDownload(const std::string& path, const std::string& name, const std::
   equipot_offer_download(path.c_str(), name.c_str(), mime.c_str());
 }
 
-void SessionStarted(const std::string& lesson_path, const std::string& recording_path) {
-  equipot_session_started(lesson_path.c_str(), recording_path.c_str());
+void OfferPicture(const std::string& path, const std::string& name) {
+  equipot_offer_picture(path.c_str(), name.c_str());
+}
+
+void SessionStarted(const std::string& recording_path) {
+  equipot_session_started(recording_path.c_str());
 }
 
 void LessonDone() { equipot_lesson_done(); }

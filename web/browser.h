@@ -30,10 +30,9 @@ void TakePointerEvents(std::deque<host::PointerEvent>& queue);
 struct Command {
   enum class Kind : uint8_t { kNone, kSavePicture, kNewSession };
   Kind kind = Kind::kNone;
-  // kNewSession: the lesson to play, as a file of the page's file system
-  // whose name the messages use (empty for a live session), and the pause
-  // before each of its actions.
-  std::string lesson_path;
+  // kNewSession: whether it plays the lesson the page read
+  // (lesson_input.h), and the pause before each of its actions.
+  bool lesson = false;
   int pace_ms = 0;
 };
 Command TakeCommand();
@@ -49,9 +48,12 @@ void SetPageData(const std::string& key, const std::string& value);
 void ShowMessage(const std::string& text);
 // Offers a file of the page's file system as a download.
 void OfferDownload(const std::string& path, const std::string& name, const std::string& mime);
-// A new session has started; lesson_path names its lesson's text, if any,
-// recording_path the file that records it so far ("" when none does).
-void SessionStarted(const std::string& lesson_path, const std::string& recording_path);
+// Keeps a copy of a picture of the page's file system and offers it under
+// the screen, to be saved with a click.
+void OfferPicture(const std::string& path, const std::string& name);
+// A new session has started; recording_path is the file that records it so
+// far, the lesson's actions as they are played included ("" when none does).
+void SessionStarted(const std::string& recording_path);
 // The lesson is used up; the page shows its last screen and says so.
 void LessonDone();
 // The program has ended; the page shows its last screen and offers a new

@@ -1,7 +1,10 @@
 // The page around the program: the screen and the pointer layer, the real
-// pointer's events, the bar, lessons by link, and Module.equipot, the calls
-// that the program's C++ makes (web/browser.cpp). The program runs on this
-// thread under Asyncify: when it waits, it hands a wake-up function here.
+// pointer's events, the bar, lessons (by link, from a file, from the site,
+// shipped), and Module.equipot, the calls that the program's C++ makes
+// (web/browser.cpp). The program runs on this thread under Asyncify: when it
+// waits, it hands a wake-up function here. The same script runs in the site
+// and in the one file (equipot.html), which holds the site's files in
+// #equipot-files.
 "use strict";
 
 (function () {
@@ -9,6 +12,14 @@
   const HEIGHT = 480;
   const DEFAULT_PACE_MS = 200;
   const RESOURCES = ["vga.drv", "font8x8.fnt", "bdld.font"];
+  // A link longer than this is too long for many chat programs.
+  const LONG_LINK = 8192;
+  // How much of a link's DEFLATE stream is inflated at a time: DEFLATE makes
+  // at most about a thousand bytes of each, so a bomb never runs ahead of the
+  // reader by more than a megabyte.
+  const INFLATE_SLICE = 1024;
+  // The most pictures a lesson's shots keep on offer.
+  const MOST_OFFERS = 20;
 
   const TEXTS = {
     en: {
@@ -16,9 +27,20 @@
       savePicture: "Save picture",
       openLesson: "Open lesson",
       recordLesson: "Record lesson",
+      share: "Share",
+      lessons: "Lessons",
       newSession: "New session",
       otherSite: "A lesson can only be opened from this site: ",
       cannotRead: ": cannot read the lesson: ",
+      notDeflate: "link: the lesson in the link is not DEFLATE data",
+      shareCopied: "The link to the lesson so far, copied:",
+      shareShown: "The link to the lesson so far:",
+      shareFile: "This page is a file: the link works for anyone who opens their own copy of the page " +
+                 "with the #lesson= part after its address.",
+      shareLong: (kb) => `The link is ${kb} KB long, too long for many chat programs: ` +
+                         "for this lesson a file (Record lesson) is the better way.",
+      picture: "The lesson's picture ",
+      save: "Save",
       noWasm: "This browser cannot run WebAssembly.",
     },
     ru: {
@@ -26,9 +48,20 @@
       savePicture: "Сохранить картинку",
       openLesson: "Открыть урок",
       recordLesson: "Записать урок",
+      share: "Поделиться",
+      lessons: "Уроки",
       newSession: "Начать заново",
       otherSite: "Урок можно открыть только с этого сайта: ",
       cannotRead: ": не удалось прочитать урок: ",
+      notDeflate: "link: урок в ссылке не сжат в DEFLATE",
+      shareCopied: "Ссылка на урок до этого места скопирована:",
+      shareShown: "Ссылка на урок до этого места:",
+      shareFile: "Эта страница открыта из файла: ссылка сработает у того, кто откроет свою копию " +
+                 "страницы с частью #lesson= после её адреса.",
+      shareLong: (kb) => `Ссылка длиной ${kb} КБ слишком длинна для многих программ переписки: ` +
+                         "этот урок лучше передать файлом (Записать урок).",
+      picture: "Картинка урока ",
+      save: "Сохранить",
       noWasm: "Этот браузер не умеет запускать WebAssembly.",
     },
   };
@@ -55,14 +88,12 @@
   // Queues the program takes from when it polls.
   const pointerEvents = [];
   const commands = [];
-  let pendingCommandLesson = null;
 
   let pendingWake = null;
   let wakeTimer = 0;
   let framePending = false;
   let screenDirty = false;
   let firstFrameOfSession = false;
-  let recordPrefix = "";
   let recordingPath = "";  // the file that records the session, as the program says
   let scale = 1;  // device pixels per screen pixel
 
@@ -83,16 +114,20 @@
     turnChannel.port2.postMessage(0);
   }
 
-  // Times the tests and the curious read: the first frame, the last pointer
-  // event, and since when the program has been waiting for input.
-  const stats = { firstFrameMs: 0, lastPointerMs: 0, waitingSinceMs: 0 };
+  // What the tests and the curious read: the time of the first frame, of the
+  // last pointer event, since when the program has been waiting for input,
+  // when the last session started and its lesson ended; how many pointer
+  // events the page has seen.
+  const stats = { firstFrameMs: 0, lastPointerMs: 0, waitingSinceMs: 0, sessionStartMs: 0, lessonDoneMs: 0, pointerEvents: 0 };
   window.equipotPage = stats;
 
   // The program goes on: with input, or (timedOut) after its wait's timer,
-  // when it only looks again and waits on.
+  // when it only looks again and waits on. Input makes the page busy even
+  // when the program is not waiting: it waits again only once it has taken
+  // everything queued.
   function wake(timedOut) {
-    if (!pendingWake) return;
     if (timedOut !== true) document.body.dataset.input = "busy";
+    if (!pendingWake) return;
     const w = pendingWake;
     pendingWake = null;
     clearTimeout(wakeTimer);
@@ -151,7 +186,7 @@
   function fit() {
     const dpr = window.devicePixelRatio || 1;
     const full = document.fullscreenElement === stage;
-    const bar = full ? 0 : $("bar").offsetHeight + message.offsetHeight;
+    const bar = full ? 0 : $("below").offsetHeight;
     const width = window.innerWidth;
     const height = window.innerHeight - bar;
     scale = Math.max(1, Math.floor(Math.min((width * dpr) / WIDTH, (height * dpr) / HEIGHT)));
@@ -207,6 +242,7 @@
     });
     buttonsHeld = held;
     stats.lastPointerMs = performance.now();
+    ++stats.pointerEvents;
     if (e.type === "pointerdown" || e.type === "pointerup") e.preventDefault();
     wake();
   }
@@ -238,6 +274,8 @@
            `${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}.${extension}`;
   }
 
+  // Only ever after the visitor asked for it (a button of the bar, a Save
+  // under the screen).
   function download(bytes, name, mime) {
     const url = URL.createObjectURL(new Blob([bytes], { type: mime }));
     const a = document.createElement("a");
@@ -254,11 +292,15 @@
     wake();
   }
 
-  // A new session: the lesson (a file of the module's file system) or none.
-  function newSession(lessonPath, pace) {
+  // A new session, with the lesson the program's reader holds or none.
+  function newSession(withLesson, pace) {
+    if (!withLesson) {
+      ++readGeneration;  // a lesson still being read is given up
+      if (Module._equipot_lesson_abandon) Module._equipot_lesson_abandon();
+    }
     setMessage("");
-    document.body.dataset.lesson = lessonPath ? "loading" : "";
-    command({ kind: 2, lesson: lessonPath, pace });
+    document.body.dataset.lesson = withLesson ? "loading" : "";
+    command({ kind: 2, lesson: withLesson, pace });
   }
 
   function lessonFailed(line) {
@@ -266,13 +308,117 @@
     document.body.dataset.lesson = "error";
   }
 
-  // Stores a lesson's bytes where the program reads it; its name is the one
-  // the program's messages use.
-  function storeLesson(name, bytes) {
-    const safe = (name.replace(/[\\/\0]/g, "_") || "lesson.txt").slice(0, 100);
-    const path = `/lessons/${safe}`;
-    Module.FS.writeFile(path, bytes);
-    return path;
+  // --- the site's files ----------------------------------------------------
+
+  // The one file holds the site's files, each raw DEFLATE in base64.
+  const embedded = (() => {
+    const e = $("equipot-files");
+    return e ? JSON.parse(e.textContent) : null;
+  })();
+
+  function base64Bytes(text) {
+    const raw = atob(text);
+    const bytes = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+    return bytes;
+  }
+
+  async function collect(chunks) {
+    const parts = [];
+    let size = 0;
+    for await (const part of chunks) {
+      parts.push(part);
+      size += part.length;
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const p of parts) {
+      bytes.set(p, at);
+      at += p.length;
+    }
+    return bytes;
+  }
+
+  // A file of the site, as pieces: from the one file or over the network.
+  async function* siteFile(name) {
+    if (embedded) {
+      if (!(name in embedded)) throw new Error(`${name}: not in this file`);
+      yield* inflated(base64Bytes(embedded[name]));
+      return;
+    }
+    const response = await fetch(name);
+    if (!response.ok) throw new Error(`${name}: HTTP ${response.status}`);
+    yield* pieces(response.body);
+  }
+
+  // --- reading lessons -------------------------------------------------------
+
+  // The pieces of a stream; the stream is cancelled when the reading stops.
+  async function* pieces(stream) {
+    const reader = stream.getReader();
+    try {
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) return;
+        yield value;
+      }
+    } finally {
+      reader.cancel().catch(() => {});
+    }
+  }
+
+  // Raw DEFLATE inflated by the browser, a slice at a time: a slice is
+  // written only when the reader has taken what the last one made.
+  async function* inflated(bytes) {
+    const stream = new DecompressionStream("deflate-raw");
+    const writer = stream.writable.getWriter();
+    const writing = (async () => {
+      for (let at = 0; at < bytes.length; at += INFLATE_SLICE) {
+        await writer.ready;
+        await writer.write(bytes.subarray(at, at + INFLATE_SLICE));
+      }
+      await writer.close();
+    })();
+    writing.catch(() => {});  // the reading side sees the same fault
+    try {
+      yield* pieces(stream.readable);
+      await writing;
+    } finally {
+      writer.abort().catch(() => {});
+    }
+  }
+
+  let readGeneration = 0;
+
+  // Feeds a lesson's pieces to the program's script reader, which stops at
+  // its first fault or limit; then a new session plays it (or shows why
+  // not). failure(e) says why the pieces could not be had.
+  async function readLesson(name, chunks, paceMs, failure) {
+    const generation = ++readGeneration;
+    document.body.dataset.lesson = "loading";
+    const size = lengthBytesUTF8(name) + 1;
+    const namePtr = Module._malloc(size);
+    stringToUTF8(name, namePtr, size);
+    const buffer = Module._equipot_lesson_begin(namePtr);
+    Module._free(namePtr);
+    const room = Module._equipot_lesson_chunk();
+    try {
+      reading: for await (const chunk of chunks) {
+        if (generation !== readGeneration) return;
+        for (let at = 0; at < chunk.length; at += room) {
+          const piece = chunk.subarray(at, at + room);
+          Module.HEAPU8.set(piece, buffer);
+          if (!Module._equipot_lesson_feed(piece.length)) break reading;
+        }
+      }
+    } catch (e) {
+      if (generation !== readGeneration) return;
+      Module._equipot_lesson_abandon();
+      newSession(false, paceMs);
+      lessonFailed(failure(e));
+      return;
+    }
+    if (generation === readGeneration) newSession(true, paceMs);
   }
 
   function lessonName(url) {
@@ -284,57 +430,157 @@
     }
   }
 
-  // Reads a response, but never more than the program's bound: that is one
-  // byte more than a script may hold, so the program refuses a longer one.
-  async function readBounded(response) {
-    const reader = response.body.getReader();
-    const parts = [];
-    let size = 0;
-    while (size < lessonLimit) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      const part = value.subarray(0, lessonLimit - size);
-      parts.push(part);
-      size += part.length;
-    }
-    reader.cancel().catch(() => {});
-    const bytes = new Uint8Array(size);
-    let at = 0;
-    for (const p of parts) {
-      bytes.set(p, at);
-      at += p.length;
-    }
-    return bytes;
-  }
-
   function pace(params) {
     const value = params.get("pace");
     return value !== null && /^\d{1,7}$/.test(value) ? Number(value) : DEFAULT_PACE_MS;
   }
 
   // ?lesson=URL[&pace=MS]: a lesson from the page's own site.
-  async function lessonFromLink(link, paceMs) {
+  async function lessonFromSite(link, paceMs) {
     let url;
     try {
       url = new URL(link, location.href);
     } catch (e) {
       url = null;
     }
-    if (!url || url.origin !== location.origin) {
-      newSession(null, paceMs);
+    if (!url || url.origin !== location.origin || url.protocol === "file:") {
+      newSession(false, paceMs);
       lessonFailed(text.otherSite + link);
       return;
     }
     const name = lessonName(url);
-    try {
+    async function* body() {
       const response = await fetch(url.href, { credentials: "same-origin", cache: "no-cache" });
       if (new URL(response.url || url.href).origin !== location.origin) throw new Error(text.otherSite + link);
       if (!response.ok) throw new Error(`HTTP ${response.status}`);
-      newSession(storeLesson(name, await readBounded(response)), paceMs);
-    } catch (e) {
-      newSession(null, paceMs);
-      lessonFailed(name + text.cannotRead + e.message);
+      yield* pieces(response.body);
     }
+    await readLesson(name, body(), paceMs, (e) => name + text.cannotRead + e.message);
+  }
+
+  // #lesson=DATA[&pace=MS]: the lesson in the link itself. The program reads
+  // the link; the browser inflates it.
+  async function lessonFromFragment(fragment, paceMs) {
+    const size = lengthBytesUTF8(fragment) + 1;
+    const textPtr = Module._malloc(size);
+    stringToUTF8(fragment, textPtr, size);
+    const found = Module._equipot_link_open(textPtr);
+    Module._free(textPtr);
+    if (found < 0) return false;
+    if (found === 0) {
+      const why = UTF8ToString(Module._equipot_link_error());
+      Module._equipot_link_close();
+      newSession(false, paceMs);
+      lessonFailed(`link: ${why}`);
+      return true;
+    }
+    const data = Module._equipot_link_data();
+    const deflated = Module.HEAPU8.slice(data, data + Module._equipot_link_size());
+    const linkPace = Module._equipot_link_pace();
+    Module._equipot_link_close();
+    await readLesson("link", inflated(deflated), linkPace >= 0 ? linkPace : paceMs, () => text.notDeflate);
+    return true;
+  }
+
+  // The session so far as a replay script: the lesson's actions played, then
+  // what the pointer did. Nothing before the first session.
+  function recordedSoFar() {
+    try {
+      return Module.FS.readFile(recordingPath);
+    } catch (e) {
+      return null;
+    }
+  }
+
+  async function share() {
+    const recorded = recordedSoFar();
+    if (!recorded) return;
+    const deflated = await collect(pieces(new Blob([recorded]).stream().pipeThrough(new CompressionStream("deflate-raw"))));
+    const data = Module._malloc(Math.max(1, deflated.length));
+    Module.HEAPU8.set(deflated, data);
+    const fragmentPtr = Module._equipot_link_fragment(data, deflated.length);
+    Module._free(data);
+    const fragment = UTF8ToString(fragmentPtr);
+    Module._free(fragmentPtr);
+    const link = location.href.split("#")[0] + fragment;
+    let copied = false;
+    try {
+      await navigator.clipboard.writeText(link);
+      copied = true;
+    } catch (e) {
+      copied = false;
+    }
+    const notes = [];
+    if (location.protocol === "file:") notes.push(text.shareFile);
+    if (link.length > LONG_LINK) notes.push(text.shareLong(Math.ceil(link.length / 1024)));
+    $("share-text").textContent = copied ? text.shareCopied : text.shareShown;
+    const field = $("share-link");
+    field.value = link;
+    $("share-notes").textContent = notes.join("\n");
+    $("share").hidden = false;
+    field.focus();
+    field.select();
+    fit();
+    document.body.dataset.share = String(++shareCount);
+  }
+  let shareCount = 0;
+
+  // A lesson's picture, on offer under the screen until the visitor saves it.
+  const offers = [];
+  function offerPicture(bytes, name) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: "image/png" }));
+    const row = document.createElement("div");
+    const a = document.createElement("a");
+    a.href = url;
+    a.download = name;
+    a.textContent = text.save;
+    row.append(text.picture + name + " ", a);
+    $("offers").append(row);
+    offers.push({ row, url });
+    while (offers.length > MOST_OFFERS) {
+      const old = offers.shift();
+      old.row.remove();
+      URL.revokeObjectURL(old.url);
+    }
+    document.body.dataset.offers = String(offers.length);
+    fit();
+  }
+  function withdrawOffers() {
+    for (const o of offers.splice(0)) {
+      o.row.remove();
+      URL.revokeObjectURL(o.url);
+    }
+    delete document.body.dataset.offers;
+  }
+
+  // The shipped lessons, by the titles their first lines give.
+  async function setUpLessons(params) {
+    const list = $("lessons");
+    let index = [];
+    try {
+      index = JSON.parse(new TextDecoder().decode(await collect(siteFile("lessons/index.json"))));
+    } catch (e) {
+      index = [];
+    }
+    const heading = document.createElement("option");
+    heading.textContent = text.lessons;
+    heading.value = "";
+    list.append(heading);
+    for (const lesson of index) {
+      const option = document.createElement("option");
+      option.textContent = lesson.title[language] || lesson.title.en;
+      option.value = lesson.file;
+      list.append(option);
+    }
+    list.hidden = index.length === 0;
+    list.addEventListener("change", () => {
+      const file = list.value;
+      list.value = "";
+      if (!file) return;
+      readLesson(file, siteFile(`lessons/${file}`), pace(params), (e) => file + text.cannotRead + e.message);
+    });
+    document.body.dataset.lessons = String(index.length);
+    fit();
   }
 
   function setUpBar(params) {
@@ -343,6 +589,7 @@
       "save-picture": text.savePicture,
       "open-lesson": text.openLesson,
       "record-lesson": text.recordLesson,
+      "share-lesson": text.share,
       "new-session": text.newSession,
     };
     for (const [id, label] of Object.entries(labels)) $(id).textContent = label;
@@ -353,25 +600,30 @@
     document.addEventListener("fullscreenchange", fit);
     $("save-picture").addEventListener("click", () => command({ kind: 1 }));
     $("record-lesson").addEventListener("click", () => {
-      let recorded = "";
-      try {
-        recorded = Module.FS.readFile(recordingPath, { encoding: "utf8" });
-      } catch (e) {
-        return;  // no session yet
-      }
-      const prefix = recordPrefix && !recordPrefix.endsWith("\n") ? recordPrefix + "\n" : recordPrefix;
-      download(prefix + recorded, stampName("equipot-lesson", "txt"), "text/plain");
+      const recorded = recordedSoFar();
+      if (recorded) download(recorded, stampName("equipot-lesson", "txt"), "text/plain");
     });
+    $("share-lesson").addEventListener("click", () => share());
     const picker = $("lesson-file");
     $("open-lesson").addEventListener("click", () => picker.click());
-    picker.addEventListener("change", async () => {
+    picker.addEventListener("change", () => {
       const file = picker.files[0];
       picker.value = "";
       if (!file) return;
-      const bytes = new Uint8Array(await file.slice(0, lessonLimit).arrayBuffer());
-      newSession(storeLesson(file.name, bytes), pace(params));
+      readLesson(file.name, pieces(file.slice(0, lessonLimit).stream()), pace(params),
+                 (e) => file.name + text.cannotRead + e.message);
     });
-    newSessionButton.addEventListener("click", () => newSession(null, pace(params)));
+    newSessionButton.addEventListener("click", () => newSession(false, pace(params)));
+    setUpLessons(params);
+  }
+
+  // What the address asks for: a lesson in the fragment, a lesson of the
+  // site in the query, or a live session.
+  async function startFromAddress(params) {
+    if (await lessonFromFragment(location.hash, pace(params))) return;
+    const link = params.get("lesson");
+    if (link !== null) lessonFromSite(link, pace(params));
+    else newSession(false, pace(params));
   }
 
   // --- the calls the program makes ---------------------------------------
@@ -387,9 +639,9 @@
       drawArrow(arrow);
       const params = new URLSearchParams(location.search);
       setUpBar(params);
-      const link = params.get("lesson");
-      if (link !== null) lessonFromLink(link, pace(params));
-      else newSession(null, pace(params));
+      startFromAddress(params);
+      // A link pasted after the open page's address plays at once.
+      window.addEventListener("hashchange", () => lessonFromFragment(location.hash, pace(params)));
     },
     yieldTurn(wakeUp) {
       nextTask(wakeUp);
@@ -401,6 +653,8 @@
       }
       pendingWake = wakeUp;
       wakeTimer = setTimeout(() => wake(true), ms);
+      // What the program drew is on the screen before the page says it waits.
+      if (screenDirty) paint();
       if (document.body.dataset.input !== "waiting") {
         stats.waitingSinceMs = performance.now();
         document.body.dataset.input = "waiting";
@@ -412,21 +666,12 @@
       Module.HEAP32.set(e, out >> 2);
       return 1;
     },
-    takeCommand(paceOut) {
+    takeCommand(paceOut, lessonOut) {
       const c = commands.shift();
       if (!c) return 0;
       Module.HEAP32[paceOut >> 2] = c.pace || 0;
-      pendingCommandLesson = c.lesson || null;
+      Module.HEAP32[lessonOut >> 2] = c.lesson ? 1 : 0;
       return c.kind;
-    },
-    commandLesson() {
-      const path = pendingCommandLesson;
-      pendingCommandLesson = null;
-      if (!path) return 0;
-      const size = lengthBytesUTF8(path) + 1;
-      const address = Module._malloc(size);
-      stringToUTF8(path, address, size);
-      return address;
     },
     screenChanged() {
       requestPaint();
@@ -441,16 +686,22 @@
     offerDownload(path, name, mime) {
       download(Module.FS.readFile(path), name || stampName("equipot", "png"), mime);
     },
-    sessionStarted(lessonPath, recording) {
+    offerPicture(path, name) {
+      offerPicture(Module.FS.readFile(path), name);
+    },
+    sessionStarted(recording) {
       recordingPath = recording;
       newSessionButton.hidden = true;
       firstFrameOfSession = true;
       document.body.dataset.state = "starting";
-      recordPrefix = lessonPath ? Module.FS.readFile(lessonPath, { encoding: "utf8" }) : "";
+      delete document.body.dataset.played;
+      stats.sessionStartMs = performance.now();
+      withdrawOffers();
     },
     lessonDone() {
       screenDirty = true;
       paint();
+      stats.lessonDoneMs = performance.now();
       document.body.dataset.lesson = "done";
     },
     sessionEnded(recording) {
@@ -463,7 +714,13 @@
     },
   };
 
-  // The module's own helpers, which its script defines as globals.
+  // Strings to and from the program's memory.
+  function UTF8ToString(address) {
+    const heap = Module.HEAPU8;
+    let end = address;
+    while (heap[end]) ++end;
+    return new TextDecoder().decode(heap.subarray(address, end));
+  }
   function lengthBytesUTF8(s) {
     return new TextEncoder().encode(s).length;
   }
@@ -479,34 +736,35 @@
   fit();
   watchPixelRatio();
 
-  if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
+  // The one file is whole as it is; the site keeps its files for offline use.
+  if (!embedded && "serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
 
   if (typeof WebAssembly !== "object") {
     setMessage(text.noWasm);
     return;
   }
 
-  const resources = Promise.all(RESOURCES.map((name) =>
-    fetch(`resources/${name}`).then((r) => {
-      if (!r.ok) throw new Error(`resources/${name}: HTTP ${r.status}`);
-      return r.arrayBuffer();
-    })));
+  // The one file hands the program its code and its wasm; the site lets the
+  // program's script fetch its wasm itself, which compiles as it streams.
+  const loading = [Promise.all(RESOURCES.map((name) => collect(siteFile(`resources/${name}`))))];
+  if (embedded) loading.push(collect(siteFile("equipot.wasm")), collect(siteFile("equipot.js")));
 
-  resources.then((files) => {
+  Promise.all(loading).then(([files, wasm, program]) => {
     window.Module = {
       equipot: bridge,
       preRun: [() => {
         const FS = window.Module.FS;
         FS.mkdir("/resources");
-        FS.mkdir("/lessons");
-        RESOURCES.forEach((name, i) => FS.writeFile(`/resources/${name}`, new Uint8Array(files[i])));
+        RESOURCES.forEach((name, i) => FS.writeFile(`/resources/${name}`, files[i]));
       }],
       print: (line) => console.log(line),
       printErr: (line) => console.warn(line),
       onAbort: (what) => setMessage(`equipot: ${what}`),
     };
+    if (wasm) window.Module.wasmBinary = wasm;
     const script = document.createElement("script");
-    script.src = "equipot.js";
+    if (program) script.text = new TextDecoder().decode(program);
+    else script.src = "equipot.js";
     document.body.appendChild(script);
   }).catch((e) => setMessage(`equipot: ${e.message}`));
 })();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/lesson_link.h"
 #include "web/browser.h"
 #include "web/png_encoder.h"
 
@@ -15,28 +16,30 @@ namespace {
 
 constexpr char kPictureFile[] = "/picture.png";
 
-// The picture goes to the page's file system, and from there to the visitor
-// as a download.
-host::WriteResult Offer(const gfx::Framebuffer& screen, const std::string& name) {
+// The picture goes to the page's file system, and from there to the page.
+host::WriteResult Write(const gfx::Framebuffer& screen) {
   host::WriteResult result{kPictureFile, ""};
   std::FILE* f = std::fopen(kPictureFile, "wb");
   const std::vector<uint8_t> bytes = EncodePng(screen);
   const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (!(f && std::fclose(f) == 0 && written)) {
     result.error = std::strerror(errno);
-    return result;
   }
-  OfferDownload(kPictureFile, name, "image/png");
   return result;
 }
 
 }  // namespace
 
-void SavePicture() { Offer(gfx::Screen(), ""); }
+void SavePicture() {
+  if (Write(gfx::Screen())) OfferDownload(kPictureFile, "", "image/png");
+}
 
 host::WriteResult OfferShot(const std::string& path, const gfx::Framebuffer& screen) {
+  host::WriteResult written = Write(screen);
+  if (!written) return written;
   const std::string name = std::filesystem::path(path).filename().string();
-  return Offer(screen, name.empty() ? "shot.png" : name);
+  OfferPicture(kPictureFile, host::IsPlainPictureName(name) ? name : "shot.png");
+  return written;
 }
 
 }  // namespace web

@@ -1,6 +1,8 @@
 #pragma once
-// Pictures of the screen as downloads: the bar's "save picture" and a
-// lesson's shot actions. The same indexed PNG as the desktop's --screenshot.
+// Pictures of the screen: the bar's "save picture", a download the visitor
+// asked for, and a lesson's shot actions, which are only offered under the
+// screen (a lesson may be a stranger's). The same indexed PNG as the
+// desktop's --screenshot.
 
 #include <string>
 
@@ -11,8 +13,9 @@ namespace web {
 
 // The current screen, offered under a name with the date and time.
 void SavePicture();
-// A lesson's shot: offered under the base name of the path; the path names
-// no file of the visitor's.
+// A lesson's shot: offered to be saved under the base name of the path when
+// that is a plain name, else under "shot.png"; the path names no file of the
+// visitor's.
 host::WriteResult OfferShot(const std::string& path, const gfx::Framebuffer& screen);
 
 }  // namespace web

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <optional>
 
 #include "app/program.h"
 #include "field/real6.h"
 #include "os/process.h"
 #include "pointer/int33.h"
+#include "web/lesson_input.h"
 #include "web/picture.h"
 
 namespace web {
@@ -20,19 +21,6 @@ namespace {
 constexpr int kIdleWaitMs = 1000;
 // A long drawing hands the browser a turn this often.
 constexpr double kFrameMs = 16;
-
-// A lesson's text as the page stored it, never longer than the parser's
-// limit and a byte; the messages name it by its file name, as the page does.
-host::ReplayScriptResult LoadLesson(const std::string& path) {
-  const std::string name = std::filesystem::path(path).filename().string();
-  std::string text;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return {std::nullopt, name + ": cannot read the script"};
-  char buffer[65536];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-  std::fclose(f);
-  return host::ParseReplayScript(text, name);
-}
 
 void DropEvents(Session& session) {
   std::deque<host::PointerEvent> dropped;
@@ -57,24 +45,78 @@ PageMouse::PageMouse(Session& session, host::ReplayScript lesson, bool has_lesso
 void PageMouse::BeforeFunction(pointer::MouseFunction function) {
   session_.Service();
   if (!host::IsButtonPoll(function)) return;
+  // Without a pace a lesson's waits hold nothing.
+  const int hold = pace_ms_ > 0 ? hold_before_next_ms() : 0;
+  if (playing_lesson_ && actions_taken() > 0) {
+    // The program is back at a poll: its reaction to the last action is done.
+    SetPageData("played", std::to_string(actions_taken()));
+  }
   if (playing_lesson_ && !used_up()) {
-    // The pause before each action; the real pointer has no say meanwhile.
-    const double until = NowMs() + pace_ms_;
-    do {
-      WaitForPage(static_cast<int>(std::max(0.0, until - NowMs())));
-      session_.Service();
-      DropEvents(session_);
-    } while (NowMs() < until);
+    Pause(pace_ms_ + hold);
+    const host::DriverState before = state();
     ScriptedMouse::BeforeFunction(function);
+    RecordTaken(before);
     return;
   }
   if (playing_lesson_) {
+    Pause(hold);
     playing_lesson_ = false;
+    if (recorder_ && pending_click_) WritePendingClick(false);
     session_.Service();
     DropEvents(session_);
     LessonDone();
   }
   LivePoll();
+}
+
+void PageMouse::Pause(int ms) {
+  if (ms <= 0) {
+    YieldToPage();
+    session_.Service();
+    DropEvents(session_);
+    return;
+  }
+  const double until = NowMs() + ms;
+  do {
+    WaitForPage(static_cast<int>(std::max(0.0, until - NowMs())));
+    session_.Service();
+    DropEvents(session_);
+  } while (NowMs() < until);
+}
+
+void PageMouse::RecordTaken(const host::DriverState& before) {
+  if (!recorder_) return;
+  const host::DriverState& now = state();
+  const bool moved = now.x != before.x || now.y != before.y;
+  std::optional<host::Button> pressed, released;
+  for (size_t b = 0; b < now.buttons.size(); ++b) {
+    if (now.buttons[b].down == before.buttons[b].down) continue;
+    (now.buttons[b].down ? pressed : released) = static_cast<host::Button>(b);
+  }
+  if (pending_click_) {
+    const bool ends = !moved && !pressed && released == pending_click_->button;
+    WritePendingClick(ends);
+    if (ends) return;
+  }
+  if (moved && pressed) {
+    pending_click_ = PendingClick{now.x, now.y, *pressed};
+    return;
+  }
+  if (moved) recorder_->Move(now.x, now.y);
+  if (pressed) recorder_->Press(*pressed);
+  if (released) recorder_->Release(*released);
+}
+
+void PageMouse::WritePendingClick(bool released) {
+  const PendingClick c = *pending_click_;
+  pending_click_.reset();
+  if (released) {
+    recorder_->Click(c.x, c.y, c.button);
+    return;
+  }
+  // No line takes a move and a press in one poll but a click.
+  recorder_->Move(c.x, c.y);
+  recorder_->Press(c.button);
 }
 
 void PageMouse::LivePoll() {
@@ -91,15 +133,15 @@ Session::Session(const Command& request) : display_(*this) {
   app::ResetProgramState();
   host::ReplayScript lesson;
   bool has_lesson = false;
-  if (!request.lesson_path.empty()) {
-    host::ReplayScriptResult loaded = LoadLesson(request.lesson_path);
-    if (loaded.script) {
-      lesson = std::move(*loaded.script);
+  if (std::optional<host::ReplayScriptResult> loaded =
+          request.lesson ? TakeReadLesson() : std::nullopt) {
+    if (loaded->script) {
+      lesson = std::move(*loaded->script);
       has_lesson = true;
       SetPageData("lesson", "playing");
     } else {
       // The workbench goes on live, with the message in view.
-      ShowMessage(loaded.error);
+      ShowMessage(loaded->error);
       SetPageData("lesson", "error");
     }
   }
@@ -107,7 +149,7 @@ Session::Session(const Command& request) : display_(*this) {
   std::string error;
   recorder_ = host::SessionRecorder::Create(kSessionFile, error);
   if (recorder_) mouse_->SetRecorder(recorder_.get());
-  SessionStarted(has_lesson ? request.lesson_path : "", recorder_ ? recorder_->writing_path() : "");
+  SessionStarted(recorder_ ? recorder_->writing_path() : "");
   gfx::SetDisplay(&display_);
   pointer::SetMouseVector(mouse_.get());
 }

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,10 +48,12 @@ class PageDisplay : public gfx::Display {
 };
 
 // The mouse driver of the page. With a lesson it first plays the lesson, one
-// action per button poll after a pause, while the real pointer's events are
-// dropped; when the lesson is used up it goes on with the real pointer, one
-// action per poll. Every poll gives the browser a turn; a poll with nothing
-// to do waits for the page's next event.
+// action per button poll after a pause (the pace, and with a pace the
+// lesson's waits), while the real pointer's events are dropped; when the
+// lesson is used up it goes on with the real pointer, one action per poll.
+// The recorder gets the lesson's actions as they are played, then the real
+// pointer's, so that it holds the session so far. Every poll gives the
+// browser a turn; a poll with nothing to do waits for the page's next event.
 class PageMouse : public host::ScriptedMouse {
  public:
   PageMouse(Session& session, host::ReplayScript lesson, bool has_lesson, int pace_ms);
@@ -62,11 +65,23 @@ class PageMouse : public host::ScriptedMouse {
 
  private:
   void LivePoll();
+  // Waits ms, taking the bar's commands, while the real pointer has no say.
+  void Pause(int ms);
+  // The lesson's action just taken, as the recorder writes the real
+  // pointer's; a move and a press in one poll waits for its release, to be
+  // written as a click.
+  void RecordTaken(const host::DriverState& before);
+  void WritePendingClick(bool released);
   Session& session_;
   bool playing_lesson_;
   int pace_ms_;
   std::deque<host::PointerEvent> events_;
   host::SessionRecorder* recorder_ = nullptr;
+  struct PendingClick {
+    int x = 0, y = 0;
+    host::Button button = host::Button::kLeft;
+  };
+  std::optional<PendingClick> pending_click_;
 };
 
 class Session {

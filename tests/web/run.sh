@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# The web edition in Debian's chromium (see web_test.py). Builds nothing:
-# give it the site and the native program it is held to.
+# The web edition in Debian's chromium and firefox-esr (see page_test.mjs),
+# through the puppeteer-core that package-lock.json pins, installed here with
+# npm ci (no browser is downloaded: the tests drive Debian's). Builds nothing:
+# give it the site (the one file is beside it) and the native program it is
+# held to.
 #
-#   tests/web/run.sh [build-web/web] [build/host/equipot]
+#   tests/web/run.sh [build-web/web] [build/host/equipot] [--browser chrome|firefox]...
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 site=${1:-build-web/web}
 equipot=${2:-build/host/equipot}
-# Debian's python, which has python3-selenium, whatever python3 is first on PATH.
-exec /usr/bin/python3 tests/web/web_test.py --site "$site" --equipot "$equipot"
+shift $(( $# < 2 ? $# : 2 ))
+export PUPPETEER_SKIP_DOWNLOAD=1
+npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
+exec node tests/web/page_test.mjs --site "$site" --one-file "$(dirname "$site")/equipot.html" \
+  --equipot "$equipot" --lessons lessons "$@"
