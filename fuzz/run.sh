@@ -25,7 +25,7 @@ esac
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${EQUIPOT_FUZZ_BUILD:-$root/build-fuzz}
-targets=${*:-fuzz_stroke_font fuzz_bitmap_font fuzz_driver_file fuzz_replay_script fuzz_psf_font fuzz_hershey}
+targets=${*:-fuzz_stroke_font fuzz_bitmap_font fuzz_driver_file fuzz_replay_script fuzz_lesson_link fuzz_psf_font fuzz_hershey}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DEQUIPOT_FUZZ=ON \
   -DEQUIPOT_BUILD_TESTS=OFF -DEQUIPOT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -17,6 +17,7 @@
 #include "gfx/graphics.h"
 #include "gfx/null_display.h"
 #include "host/headless_display.h"
+#include "host/lesson_source.h"
 #include "host/options.h"
 #include "host/picture_file.h"
 #include "host/png_file.h"
@@ -76,6 +77,19 @@ class NoWindow : public gfx::NullDisplay {
   std::string error;
 };
 
+// --link FILE: the lesson's link on standard output.
+int PrintLink(const std::string& path) {
+  const host::MadeLink made = host::MakeLessonLink(path);
+  if (made.link.empty()) {
+    std::cerr << "equipot: " << made.error << "\n";
+    return os::Code(os::ExitCode::kUsage);
+  }
+  std::cout << made.link << "\n" << std::flush;
+  if (std::cout) return 0;
+  std::cerr << "equipot: cannot write the link to standard output\n";
+  return os::Code(os::ExitCode::kUsage);
+}
+
 int Run(const host::Options& options) {
   const char* env = std::getenv("EQUIPOT_RESOURCES");
   const std::string resources = host::ResolveResourceDir(options, env, ExecutableDir());
@@ -83,13 +97,16 @@ int Run(const host::Options& options) {
   // The script, and every file the run will write, are checked before
   // graphics starts: nothing is lost at the end for a path that cannot work.
   std::optional<host::ReplayScript> script;
+  int pace_ms = options.pace_ms;
   if (!options.replay.empty()) {
-    auto loaded = host::LoadReplayScript(options.replay);
-    if (!loaded.script) {
-      std::cerr << "equipot: " << loaded.error << "\n";
+    host::LoadedLesson loaded = host::LoadLesson(options.replay);
+    if (!loaded.result.script) {
+      std::cerr << "equipot: " << loaded.result.error << "\n";
       return os::Code(os::ExitCode::kUsage);
     }
-    script = std::move(loaded.script);
+    script = std::move(loaded.result.script);
+    // --pace, when given, wins over the link's own.
+    if (loaded.pace_ms && !options.pace_given) pace_ms = *loaded.pace_ms;
     std::set<std::string> checked;
     for (const host::ReplayAction& a : script->actions) {
       if (a.kind != host::ReplayAction::Kind::kShot) continue;
@@ -143,7 +160,7 @@ int Run(const host::Options& options) {
     gfx::SetDisplay(&headless);
   }
   if (script && options.show && window) {
-    scripted = std::make_unique<host::ShownReplay>(std::move(*script), *window, options.pace_ms);
+    scripted = std::make_unique<host::ShownReplay>(std::move(*script), *window, pace_ms);
     window->ShowPointerOf(scripted.get());
   } else if (script) {
     scripted = std::make_unique<host::ScriptedMouse>(std::move(*script));
@@ -214,6 +231,7 @@ int main(int argc, char** argv) {
   }
   host::InstallSignalHandlers();
   try {
+    if (!parsed.options->link.empty()) return PrintLink(parsed.options->link);
     return Run(*parsed.options);
   } catch (const os::ProcessExit& e) {  // a signal while the script was read
     return e.code;

@@ -36,7 +36,11 @@ Options (the value may also follow an '='; --scale=2):
                       window pixels, at most the largest that fits the
                       screen (default: as large as the screen allows)
   --fullscreen        fill the screen, keeping square pixels
-  --replay FILE       run headless, with the mouse replayed from FILE
+  --replay FILE       run headless, with the mouse replayed from FILE, a
+                      lesson: a script, or a file holding a lesson's link
+  --replay LINK       ... from a lesson's link (ADDRESS#lesson=DATA, with
+                      perhaps &pace=MS, which paces it with --show)
+  --link FILE         print the link of the lesson in FILE and exit
   --screenshot FILE   write the last screen to FILE (PNG) when the run ends
   --record FILE       write the session's mouse actions as a replay script
                       (a recorded lesson): to FILE.recording while the
@@ -46,7 +50,7 @@ Options (the value may also follow an '='; --scale=2):
                       of headless; its last screen stays until the window
                       is closed
   --pace MS           with --show: pause MS milliseconds before each action
-                      (default 200)
+                      (default: a link's pace, else 200)
   --help              show this help and exit
   --version           show the version and exit
 
@@ -94,13 +98,14 @@ struct OptionSpec {
   Takes takes;
   std::string_view value;  // what the value is, for messages
 };
-constexpr std::array<OptionSpec, 11> kOptions{{
+constexpr std::array<OptionSpec, 12> kOptions{{
     {"--help", Takes::kNothing, ""},
     {"--version", Takes::kNothing, ""},
     {"--resources", Takes::kPath, "a directory"},
     {"--scale", Takes::kNumber, "a number"},
     {"--fullscreen", Takes::kNothing, ""},
-    {"--replay", Takes::kPath, "a script file"},
+    {"--replay", Takes::kPath, "a lesson file or link"},
+    {"--link", Takes::kPath, "a lesson file"},
     {"--screenshot", Takes::kPath, "a file name"},
     {"--record", Takes::kPath, "a file name"},
     {"--show", Takes::kNothing, ""},
@@ -171,6 +176,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       o.resources = value;
     } else if (name == "--replay") {
       o.replay = value;
+    } else if (name == "--link") {
+      o.link = value;
     } else if (name == "--screenshot") {
       o.screenshot = value;
     } else if (name == "--record") {
@@ -180,6 +187,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.help || o.version) return {o, {}};
+  o.pace_given = given.contains("--pace");
+  if (!o.link.empty() && given.size() > 1) {
+    return Refused("--link prints a lesson's link and runs nothing; it goes with no other option");
+  }
   // Each option must do something in the mode the command line chose.
   const bool headless = !o.replay.empty() && !o.show;
   if (o.show && o.replay.empty()) return Refused("--show goes with --replay");

@@ -19,11 +19,6 @@ namespace host {
 
 namespace {
 
-struct FileDescriptor {
-  int fd;
-  ~FileDescriptor() { ::close(fd); }
-};
-
 constexpr std::string_view kSpace = " \t\r\v\f";
 
 struct ButtonName {
@@ -389,39 +384,60 @@ ReplayScriptResult ParseReplayScript(std::string_view text, std::string_view fil
   return reader.Finish();
 }
 
-ReplayScriptResult LoadReplayScript(const std::string& path) {
-  auto failure = [&path](int err) {
-    return ReplayScriptResult{std::nullopt,
-                              Printable(path) + ": cannot read the script: " + std::strerror(err)};
-  };
+ScriptFile::ScriptFile(const std::string& path) : buffer_(65536) {
   // Opening a FIFO waits for its writer; a signal ends the wait.
-  int fd;
-  while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+  while ((fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
     ExitIfSignalled();
   }
-  if (fd < 0) return failure(errno);
-  const FileDescriptor file{fd};
-  // A file known to be too long is refused without reading it.
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<uint64_t>(st.st_size) > kMaxScriptBytes) {
-    return ReplayScriptResult{std::nullopt,
-                              Printable(path) + ": the script holds " + std::to_string(st.st_size) +
-                                  " bytes, more than the " + std::to_string(kMaxScriptBytes) +
-                                  " a script may hold"};
+  if (fd_ < 0) {
+    error_ = std::strerror(errno);
+    return;
   }
-  ScriptReader reader(path);
-  std::array<char, 65536> buffer;
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+    regular_size_ = static_cast<uint64_t>(st.st_size);
+  }
+}
+
+ScriptFile::~ScriptFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string_view ScriptFile::Next() {
+  if (fd_ < 0) return {};
   for (;;) {
     ExitIfSignalled();
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failure(errno);  // a directory opens, and fails only here
-    }
-    if (!reader.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)))) break;
+    const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    if (n > 0) return {buffer_.data(), static_cast<size_t>(n)};
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error_ = std::strerror(errno);  // a directory opens, and fails only here
+    ::close(fd_);
+    fd_ = -1;
+    return {};
   }
+}
+
+std::string ScriptTooLong(std::string_view path, uint64_t size) {
+  return Printable(path) + ": the script holds " + std::to_string(size) + " bytes, more than the " +
+         std::to_string(kMaxScriptBytes) + " a script may hold";
+}
+
+std::string CannotRead(std::string_view path, const std::string& why) {
+  return Printable(path) + ": cannot read the script: " + why;
+}
+
+ReplayScriptResult LoadReplayScript(const std::string& path) {
+  ScriptFile file(path);
+  if (!file.error().empty()) return {std::nullopt, CannotRead(path, file.error())};
+  // A file known to be too long is refused without reading it.
+  if (file.regular_size() && *file.regular_size() > kMaxScriptBytes) {
+    return {std::nullopt, ScriptTooLong(path, *file.regular_size())};
+  }
+  ScriptReader reader(path);
+  for (std::string_view piece; !(piece = file.Next()).empty();) {
+    if (!reader.Feed(piece)) return reader.Finish();
+  }
+  if (!file.error().empty()) return {std::nullopt, CannotRead(path, file.error())};
   return reader.Finish();
 }
 

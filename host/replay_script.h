@@ -105,9 +105,37 @@ class ScriptReader {
 };
 
 ReplayScriptResult ParseReplayScript(std::string_view text, std::string_view file_name);
+// A file read piece by piece, as scripts are. Opening a FIFO waits for its
+// writer; a signal (signals.h) ends the waiting and the reading as it ends a
+// run.
+class ScriptFile {
+ public:
+  explicit ScriptFile(const std::string& path);
+  ~ScriptFile();
+  ScriptFile(const ScriptFile&) = delete;
+  ScriptFile& operator=(const ScriptFile&) = delete;
+
+  // The next piece; empty at the end of the file, or when it cannot be read.
+  std::string_view Next();
+  // Why the file could not be opened or read (the system's reason); empty
+  // while all is well.
+  const std::string& error() const { return error_; }
+  // A regular file's size, known before it is read.
+  std::optional<uint64_t> regular_size() const { return regular_size_; }
+
+ private:
+  int fd_ = -1;
+  std::string error_;
+  std::optional<uint64_t> regular_size_;
+  std::vector<char> buffer_;
+};
+
+// The messages of a file that is too long for a script, or cannot be read.
+std::string ScriptTooLong(std::string_view path, uint64_t size);
+std::string CannotRead(std::string_view path, const std::string& why);
+
 // Reads and parses the file as a stream, never holding more than the limits;
-// an unreadable file is an error too. A signal (signals.h) ends the reading
-// as it ends a run.
+// an unreadable file is an error too.
 ReplayScriptResult LoadReplayScript(const std::string& path);
 
 }  // namespace host

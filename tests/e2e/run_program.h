@@ -12,9 +12,10 @@
 namespace e2e {
 
 struct RunResult {
-  int exit_code = -1;  // -1: killed by a signal or timed out
-  std::string out;     // standard output
-  std::string err;     // standard error
+  int exit_code = -1;   // -1: killed by a signal or timed out
+  std::string out;      // standard output
+  std::string err;      // standard error
+  long max_rss_kb = 0;  // the most memory it held (through a launcher: the launcher's)
 };
 
 struct Interrupt {

@@ -22,6 +22,13 @@ TEST(Options, GoodCommandLines) {
   EXPECT_TRUE(p.options->fullscreen);
   EXPECT_EQ(p.options->resources, "/r");
   EXPECT_EQ(p.options->pace_ms, 50);
+  EXPECT_TRUE(p.options->pace_given);
+  EXPECT_FALSE(host::ParseOptions({"--replay", "s.txt", "--show"}).options->pace_given);
+  EXPECT_EQ(host::ParseOptions({"--link", "l.txt"}).options->link, "l.txt");
+  // A link is a value like any other, '#' and '&' and all.
+  EXPECT_EQ(host::ParseOptions({"--replay", "https://e.org/equipot.html#lesson=a&pace=5"})
+                .options->replay,
+            "https://e.org/equipot.html#lesson=a&pace=5");
   EXPECT_TRUE(host::ParseOptions({"--help"}).options->help);
   EXPECT_EQ(host::ParseOptions({}).options->scale, 0);
   // --opt=value is --opt value; the value may hold '=' itself.
@@ -63,12 +70,17 @@ TEST(Options, EachCommandLineIsAcceptedOrRefusedWithItsReason) {
       {{"--scale", "99"}, "--scale takes a whole number from 1 to 16, not '99'"},
       {{"--pace", "-1", "--show", "--replay", "s"},
        "--pace takes a whole number from 0 to 60000, not '-1'"},
-      {{"--replay"}, "--replay needs a script file"},
-      {{"--replay", "--show"}, "--replay needs a script file"},
+      {{"--replay"}, "--replay needs a lesson file or link"},
+      {{"--replay", "--show"}, "--replay needs a lesson file or link"},
       {{"--resources"}, "--resources needs a directory"},
       {{"--screenshot", ""}, "--screenshot needs a file name, not an empty one"},
       {{"--record="}, "--record needs a file name, not an empty one"},
-      {{"--replay", ""}, "--replay needs a script file, not an empty one"},
+      {{"--replay", ""}, "--replay needs a lesson file or link, not an empty one"},
+      {{"--link"}, "--link needs a lesson file"},
+      {{"--link", "a", "--replay", "b"},
+       "--link prints a lesson's link and runs nothing; it goes with no other option"},
+      {{"--show", "--link", "a"},
+       "--link prints a lesson's link and runs nothing; it goes with no other option"},
       {{"--resources="}, "--resources needs a directory, not an empty one"},
       {{"--show=yes"}, "--show takes no value"},
       {{"--replay", "a", "--replay", "b"}, "--replay is given twice"},
