@@ -32,7 +32,7 @@
       newSession: "New session",
       otherSite: "A lesson can only be opened from this site: ",
       cannotRead: ": cannot read the lesson: ",
-      notDeflate: "link: the lesson in the link is not DEFLATE data",
+      notDeflate: (why) => `link: the lesson in the link is not raw DEFLATE (RFC 1951): ${why}`,
       shareCopied: "The link to the lesson so far, copied:",
       shareShown: "The link to the lesson so far:",
       shareFile: "This page is a file: the link works for anyone who opens their own copy of the page " +
@@ -53,7 +53,7 @@
       newSession: "Начать заново",
       otherSite: "Урок можно открыть только с этого сайта: ",
       cannotRead: ": не удалось прочитать урок: ",
-      notDeflate: "link: урок в ссылке не сжат в DEFLATE",
+      notDeflate: (why) => `link: урок в ссылке - не raw DEFLATE (RFC 1951): ${why}`,
       shareCopied: "Ссылка на урок до этого места скопирована:",
       shareShown: "Ссылка на урок до этого места:",
       shareFile: "Эта страница открыта из файла: ссылка сработает у того, кто откроет свою копию " +
@@ -478,7 +478,7 @@
     const deflated = Module.HEAPU8.slice(data, data + Module._equipot_link_size());
     const linkPace = Module._equipot_link_pace();
     Module._equipot_link_close();
-    await readLesson("link", inflated(deflated), linkPace >= 0 ? linkPace : paceMs, () => text.notDeflate);
+    await readLesson("link", inflated(deflated), linkPace >= 0 ? linkPace : paceMs, (e) => text.notDeflate(e.message));
     return true;
   }
 

@@ -635,8 +635,9 @@ async function lessonErrors(run, lessonsDir) {
     [`#lesson=${stored}`, "link:2: expected Y"],
     ["#lesson=ab*cd", "link: the lesson in the link is not base64url"],
     ["#lesson=abcde", "link: the lesson in the link is not base64url"],
-    [`#lesson=${base64url(Buffer.from("click 1 1\n"))}`, "DEFLATE"],
-    [`#lesson=${linkData("click 1 1\n").slice(0, -2)}`, "DEFLATE"],
+    [`#lesson=${base64url(Buffer.from("click 1 1\n"))}`, "link: the lesson in the link is not raw DEFLATE (RFC 1951): "],
+    [`#lesson=${linkData("click 1 1\n").slice(0, -2)}`, "link: the lesson in the link is not raw DEFLATE (RFC 1951): "],
+    [`#lesson=${base64url(Buffer.concat([deflateRaw("click 1 1\n"), Buffer.from("more")]))}`, "link: the lesson in the link is not raw DEFLATE (RFC 1951): "],
     [`#lesson=${linkData("click 1 1\n")}&pace=oops`, "link: expected MS after &pace="],
     [`#lesson=${linkData("x".repeat(5000))}`, "link:1: a line longer than 4096 bytes"],
   ];
