@@ -1,6 +1,6 @@
 #pragma once
-// The fields the benchmarks build: the demonstration, and a crowded field
-// whose eighteen charges' lines fill DrawnPoints.
+// The fields the benchmarks build: the demonstration, and two crowded fields
+// (eighteen charges, and the heavy lesson's seventeen) whose lines fill DrawnPoints.
 
 #include <cstdint>
 #include <string_view>
@@ -17,7 +17,8 @@ struct BenchField {
   int16_t next_drawn;  // what the build leaves in NextDrawn
 };
 
-// "demo" (target 100), "demo0" (target 0), "one" (one charge), "crowded".
+// "demo" (target 100), "demo0" (target 0), "one" (one charge), "crowded"
+// (18 charges), "heavy" (17 of them).
 const BenchField& FieldNamed(std::string_view name);
 
 // The table holds exactly the field's charges and its target is set, as at

@@ -1,14 +1,18 @@
 // One build in a process of its own, as the program's first build meets it:
 // nothing known, no page of the tables touched yet. Prints the time of that
 // build and of a second, warm one, in microseconds, measured from inside.
+// With --exact the sums take the exact path alone.
 //
-//   equipot_cold_build demo|demo0|one|crowded
+//   equipot_cold_build[_PRECISION] demo|demo0|one|crowded|heavy [--exact]
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "bench/bench_fields.h"
 #include "field/construction.h"
+#include "field/fast_path.h"
 #include "field/field_state.h"
+#include "field/working_precision.h"
 
 namespace {
 
@@ -26,6 +30,8 @@ double BuildMicroseconds() {
 
 int main(int argc, char** argv) {
   const bench::BenchField& f = bench::FieldNamed(argc > 1 ? argv[1] : "demo");
+  const bool exact = argc > 2 && std::strcmp(argv[2], "--exact") == 0;
+  field::SetFastPath(!exact);
   bench::LoadField(f);
   const double cold = BuildMicroseconds();
   const double warm = BuildMicroseconds();
@@ -33,6 +39,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the build stored another number of points than expected\n");
     return 1;
   }
-  std::printf("%s cold %.0f us warm %.0f us\n", f.name, cold, warm);
+  std::printf("%s cold %.0f us warm %.0f us (%s, %s)\n", f.name, cold, warm,
+              field::WorkingPrecisionName(field::kWorkingPrecision),
+              field::FastPathOn() ? "fast path" : "exact");
   return 0;
 }

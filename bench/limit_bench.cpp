@@ -79,7 +79,7 @@ struct Operands {
   }
   // Rounded to a Real6 the way the bits do it, uncounted.
   static Held Hold(Extended x) {
-    return field::real6_detail::Store<Held>(field::FromReal6(field::ToReal6ByParts(x)));
+    return field::real6_detail::Store(field::FromReal6(field::ToReal6ByParts(x)));
   }
 };
 
@@ -117,7 +117,7 @@ double TimeKernel(uint64_t n, Kernel kernel) {
       .count();
 }
 
-Held Keep(Extended x) { return field::real6_detail::Store<Held>(x); }
+Held Keep(Extended x) { return field::real6_detail::Store(x); }
 
 struct KindTimes {
   double additions = 0, multiplications = 0, divisions = 0, square_roots = 0, comparisons = 0,
@@ -134,7 +134,7 @@ KindTimes TimeArithmetic(const OperationCounts& c) {
   KindTimes t;
   const uint64_t paired = c.roundings < c.additions ? c.roundings : c.additions;
   t.roundings = TimeKernel(paired, [](const Operands& o, std::size_t i) {
-    return field::real6_detail::Store<Held>(
+    return field::real6_detail::Store(
         field::FromReal6(Round(field::ExtAdd(Load(o.sum[i]), o.full[i]))));
   });
   t.additions = TimeKernel(c.additions - paired, [](const Operands& o, std::size_t i) {
@@ -162,6 +162,15 @@ void SetCounts(benchmark::State& state, const OperationCounts& c) {
   state.counters["square_roots"] = static_cast<double>(c.square_roots);
   state.counters["comparisons"] = static_cast<double>(c.comparisons);
   state.counters["roundings"] = static_cast<double>(c.roundings);
+  // The share of each kind of result the fast path left to the exact path, in percent.
+  auto fallback = [&state](const char* name, uint64_t fast, uint64_t exact) {
+    if (fast + exact < 100) return;  // too few to say
+    state.counters[name] = 100.0 * static_cast<double>(exact) / static_cast<double>(fast + exact);
+  };
+  fallback("terms_exact_pct", c.fast_terms, c.exact_terms);
+  fallback("distances_exact_pct", c.fast_distances, c.exact_distances);
+  fallback("gaps_exact_pct", c.fast_gaps, c.exact_gaps);
+  fallback("scores_exact_pct", c.fast_scores, c.exact_scores);
   state.SetLabel(field::WorkingPrecisionName(field::kWorkingPrecision));
 }
 
@@ -200,6 +209,8 @@ BENCHMARK_CAPTURE(BM_Count, DemoCold, "demo", true)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Count, DemoWarm, "demo", false)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Count, CrowdedCold, "crowded", true)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Count, CrowdedWarm, "crowded", false)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Count, HeavyCold, "heavy", true)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Count, HeavyWarm, "heavy", false)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Limit, DemoCold, "demo", true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Limit, DemoWarm, "demo", false)
     ->UseManualTime()

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "field/build_observer.h"
+#include "field/fast_path.h"
 #include "field/operation_count.h"
 #include "field/potential.h"
 #include "field/real6.h"
@@ -138,13 +139,8 @@ int ChooseStep(const Tracer& t) {
   Real6 best_score = t.initial_best_score;
   // On equal scores the earlier stays.
   for (std::size_t i = 0; i < static_cast<std::size_t>(weighed); ++i) {
-    const Extended s = TraceScore(t.target, potentials[i]);
-    Count(&OperationCounts::comparisons);
     // The unrounded score against the stored best.
-    if (ExtLess(s, FromReal6(best_score))) {
-      best_score = ToReal6(s);
-      step = offsets[i];
-    }
+    if (TakeBetterScore(t.target, potentials[i], best_score)) step = offsets[i];
   }
   return weighed;
 }
@@ -211,6 +207,8 @@ bool NearStoredPoint(int x, int y) { return State().drawn_index.AnyNear(x, y); }
 bool IsSeed(Real6 target, const ScanSums& sums, Real6& gap) {
   gap = SeedGap(target, sums.scan_potential);
   Count(&OperationCounts::comparisons);
+  // Exact either way: both are doubles exactly.
+  if (FastPathOn()) return __builtin_fabs(Real6AsDouble(sums.slope_sum)) > Real6AsDouble(gap);
   return ExtGreater(ExtAbs(FromReal6(sums.slope_sum)), FromReal6(gap));
 }
 

@@ -18,6 +18,11 @@ struct OperationCounts {
   uint64_t square_roots = 0;
   uint64_t comparisons = 0;
   uint64_t roundings = 0;  // ToReal6
+  // The fast path: the results it gave, and those it left to the exact path.
+  uint64_t fast_terms = 0, exact_terms = 0;  // potential and slope terms
+  uint64_t fast_distances = 0, exact_distances = 0;
+  uint64_t fast_gaps = 0, exact_gaps = 0;      // seed gaps
+  uint64_t fast_scores = 0, exact_scores = 0;  // trace scores, compared and kept
 };
 
 constexpr bool kCountOperations = EQUIPOT_COUNT_OPERATIONS != 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "field/fast_path.h"
 #include "field/field_state.h"
 #include "field/operation_count.h"
 
@@ -10,14 +11,80 @@ namespace field {
 const Real6 CoulombFactor = IntToReal6(100);
 const Extended SlopeFactor = Compose({ExtKind::kFinite, false, -1, 0xF333333333333333});
 
+namespace {
+
+// The fast path's two error bounds, each a w for ToReal6Within, which needs
+//     |x - c| <= w - 2^-53 (|c| + w)
+// of the working-precision value x and the double c. The operands are Real6
+// values (zero, or 2^-128 <= |v| < 2^127) and no product or quotient below
+// has more than three of them, so none leaves the doubles' normal range, and
+// a sum near zero is exact: every double operation is off by at most 2^-53
+// of its result, and the working precision's by 2^-64.
+
+// One correctly rounded operation on exact operands, v its exact result: the
+// working precision gives x = fl64(v), doubles c = fl53(v), so
+//     |x - c| <= (2^-64 + 2^-53) |v| <= (2^-64 + 2^-53) / (1 - 2^-53) |c| < 2^-52.9 |c|,
+// while w = 2^-51 |c| leaves w - 2^-53 (|c| + w) > 1.49 x 2^-52 |c|: a margin of 2.7.
+[[gnu::always_inline]] inline bool OneOperationWithin(double c, Real6& result) {
+  return ToReal6Within(c, 0x1p-51 * __builtin_fabs(c), result);
+}
+
+// A sum after a term: the exact path stores ToReal6(x), x = fl64(a + q_e),
+// the fast path has c = fl53(a + q_d), where a is the stored sum (a Real6,
+// exact as a double), q the exact term, q_e and q_d its working-precision
+// and double values, with |q_e - q| <= 2^-62 |q| and |q_d - q| <= 2^-51.9 |q|
+// (shown where each term is formed). Then
+//     |x - c| <= |q_e - q_d| + 2^-64 |a + q_e| + 2^-53 |a + q_d|
+//             <= (2^-62 + 2^-51.9) |q| + (2^-64 + 2^-53) (|a| + (1 + 2^-51.9) |q|)
+//             <  2^-52.99 |a| + 1.574 x 2^-52 |q|
+//             <  0.79 x 2^-51 (|a| + |q_d|),          as |q| <= (1 + 2^-51) |q_d|.
+// With S = |a| + |q_d| and w = 2^-50 fl(S) >= 2^-50 (1 - 2^-53) S, and
+// |c| <= (1 + 2^-53) S, w - 2^-53 (|c| + w) > 1.74 x 2^-51 S: a margin of 2.2.
+[[gnu::always_inline]] inline bool TermSumWithin(double a, double q_d, Real6& result) {
+  const double c = a + q_d;
+  return ToReal6Within(c, 0x1p-50 * (__builtin_fabs(a) + __builtin_fabs(q_d)), result);
+}
+
+// d := fl53(a + b); whether that is a + b exactly. Knuth's two-sum gives the
+// error e with a + b = d + e exactly (rounding to nearest, no overflow).
+[[gnu::always_inline]] inline bool ExactSum(double a, double b, double& d) {
+  d = a + b;
+  const double a_part = d - b, b_part = d - a_part;
+  return (a - a_part) + (b - b_part) == 0.0;
+}
+
+// Whether a distance lies beyond a cut-off: exact either way, since a Real6
+// and a single are doubles exactly and comparing doubles is exact.
+[[gnu::always_inline]] inline bool Beyond(Real6 r, float cutoff) {
+  if (FastPathOn()) return Real6AsDouble(r) > static_cast<double>(cutoff);
+  return ExtGreater(FromReal6(r), ExtFromSingle(cutoff));
+}
+
+}  // namespace
+
+bool FastChargeDistance(int16_t dx, int16_t dy, Real6& r) {
+  const int64_t x = dx, y = dy;
+  // Below 2^31: exact as a double. Its square root, rounded once.
+  return OneOperationWithin(__builtin_sqrt(static_cast<double>(x * x + y * y)), r);
+}
+
 Real6 ChargeDistance(int16_t dx, int16_t dy) {
-  // The squares and their sum are exact in the working precision for any
-  // 16-bit offsets, so they are taken in integers; the root rounds, then the store.
   Count(&OperationCounts::multiplications, 2);
   Count(&OperationCounts::additions);
   Count(&OperationCounts::square_roots);
+  Count(&OperationCounts::roundings);
+  if (FastPathOn()) {
+    Real6 r;
+    if (FastChargeDistance(dx, dy, r)) {
+      Count(&OperationCounts::fast_distances);
+      return r;
+    }
+    Count(&OperationCounts::exact_distances);
+  }
+  // The squares and their sum are exact in the working precision for any
+  // 16-bit offsets, so they are taken in integers; the root rounds, then the store.
   const int64_t x = dx, y = dy;
-  return ToReal6(ExtSqrt(ExtFromInt(x * x + y * y)));
+  return ToReal6Uncounted(ExtSqrt(ExtFromInt(x * x + y * y)));
 }
 
 namespace {
@@ -35,13 +102,13 @@ namespace {
 constexpr int kDistanceColumns = 621 - 26 + 1, kDistanceRows = 401 - 46 + 1;
 Real6 g_distances[kDistanceColumns][kDistanceRows];
 
-Real6 Distance(int dx, int dy) {
+[[gnu::always_inline]] inline Real6 Distance(int dx, int dy) {
   const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
   if (ax >= kDistanceColumns || ay >= kDistanceRows) {
     return ChargeDistance(static_cast<int16_t>(dx), static_cast<int16_t>(dy));
   }
   Real6& known = g_distances[ax][ay];
-  if (ExtEqual(FromReal6(known), ExtFromInt(0))) {
+  if (Real6AsDouble(known) == 0.0) {
     known = ChargeDistance(static_cast<int16_t>(ax), static_cast<int16_t>(ay));
     // The same distance, |dx| and |dy| swapped, is often asked for too.
     if (ay < kDistanceColumns && ax < kDistanceRows) g_distances[ay][ax] = known;
@@ -52,27 +119,97 @@ Real6 Distance(int dx, int dy) {
 // The offset of a pixel from a charge, in 16-bit arithmetic as the sums take it.
 int Offset16(int pixel, int charge) { return static_cast<int16_t>(pixel - charge); }
 
+}  // namespace
+
+namespace {
+
+[[gnu::always_inline]] inline bool TryPotentialTerm(Real6 p, Real6 coulomb_q, Real6 r, Real6& sum) {
+  // The term q = 100 Q / r of exact operands: q_e = fl64(q) and q_d = fl53(q),
+  // off by 2^-64 and 2^-53 of |q|.
+  return TermSumWithin(Real6AsDouble(p), Real6AsDouble(coulomb_q) / Real6AsDouble(r), sum);
+}
+
+[[gnu::always_inline]] inline bool TrySlopeTerm(Real6 s, Real6 slope_q, Real6 r, Real6& sum) {
+  // The term q = 95 Q / r^2 over two roundings, r^2 first: each way
+  // q_rounded = q (1 + beta) / (1 + alpha) with |alpha|, |beta| <= u, so off
+  // by at most 2u / (1 - u) of |q|: below 2^-62 for u = 2^-64 and below
+  // 2^-51.9 for u = 2^-53.
+  const double rd = Real6AsDouble(r);
+  return TermSumWithin(Real6AsDouble(s), Real6AsDouble(slope_q) / (rd * rd), sum);
+}
+
+[[gnu::always_inline]] inline bool TrySeedGap(Real6 target, Real6 potential, Real6& gap) {
+  // |T - P| of exact operands, rounded once. Often the difference is exact
+  // in doubles (operands of near exponents) and so the working precision's
+  // value itself, which may be a rounding midpoint: then it is rounded as it
+  // is.
+  double d;
+  if (ExactSum(Real6AsDouble(target), -Real6AsDouble(potential), d)) {
+    return ToReal6Within(__builtin_fabs(d), 0.0, gap);
+  }
+  return OneOperationWithin(__builtin_fabs(d), gap);
+}
+
 // P := ToReal6(P + CoulombFactor x Q / r), CoulombFactor x Q taken beforehand.
-Real6 AddPotentialTerm(Real6 p, Extended coulomb_q, Extended r) {
-  Count(&OperationCounts::divisions);
-  Count(&OperationCounts::additions);
-  const Extended b = ExtDiv(coulomb_q, r);
+[[gnu::noinline]] Real6 ExactPotentialTerm(Real6 p, Real6 coulomb_q, Real6 r) {
+  const Extended b = ExtDiv(FromReal6(coulomb_q), FromReal6(r));
   const Extended c = ExtAdd(FromReal6(p), b);
-  return ToReal6(c);
+  return ToReal6Uncounted(c);
 }
 
 // S := ToReal6(S + 95 x Q / (r x r)), 95 x Q taken beforehand.
-Real6 AddSlopeTerm(Real6 s, Extended slope_q, Extended r) {
+[[gnu::noinline]] Real6 ExactSlopeTerm(Real6 s, Real6 slope_q, Real6 r) {
+  const Extended rr = FromReal6(r);
+  const Extended c = ExtMul(rr, rr);
+  const Extended d = ExtDiv(FromReal6(slope_q), c);
+  const Extended e = ExtAdd(FromReal6(s), d);
+  return ToReal6Uncounted(e);
+}
+
+[[gnu::always_inline]] inline Real6 PotentialTerm(Real6 p, Real6 coulomb_q, Real6 r) {
+  Count(&OperationCounts::divisions);
+  Count(&OperationCounts::additions);
+  Count(&OperationCounts::roundings);
+  if (FastPathOn()) {
+    Real6 sum;
+    if (TryPotentialTerm(p, coulomb_q, r, sum)) {
+      Count(&OperationCounts::fast_terms);
+      return sum;
+    }
+    Count(&OperationCounts::exact_terms);
+  }
+  return ExactPotentialTerm(p, coulomb_q, r);
+}
+
+[[gnu::always_inline]] inline Real6 SlopeTerm(Real6 s, Real6 slope_q, Real6 r) {
   Count(&OperationCounts::multiplications);
   Count(&OperationCounts::divisions);
   Count(&OperationCounts::additions);
-  const Extended c = ExtMul(r, r);
-  const Extended d = ExtDiv(slope_q, c);
-  const Extended e = ExtAdd(FromReal6(s), d);
-  return ToReal6(e);
+  Count(&OperationCounts::roundings);
+  if (FastPathOn()) {
+    Real6 sum;
+    if (TrySlopeTerm(s, slope_q, r, sum)) {
+      Count(&OperationCounts::fast_terms);
+      return sum;
+    }
+    Count(&OperationCounts::exact_terms);
+  }
+  return ExactSlopeTerm(s, slope_q, r);
 }
 
 }  // namespace
+
+bool FastPotentialTerm(Real6 p, Real6 coulomb_q, Real6 r, Real6& sum) {
+  return TryPotentialTerm(p, coulomb_q, r, sum);
+}
+bool FastSlopeTerm(Real6 s, Real6 slope_q, Real6 r, Real6& sum) {
+  return TrySlopeTerm(s, slope_q, r, sum);
+}
+bool FastSeedGap(Real6 target, Real6 potential, Real6& gap) {
+  return TrySeedGap(target, potential, gap);
+}
+Real6 AddPotentialTerm(Real6 p, Real6 coulomb_q, Real6 r) { return PotentialTerm(p, coulomb_q, r); }
+Real6 AddSlopeTerm(Real6 s, Real6 slope_q, Real6 r) { return SlopeTerm(s, slope_q, r); }
 
 void ForgetDistances() {
   for (auto& column : g_distances) {
@@ -102,7 +239,6 @@ ChargeTerms CurrentChargeTerms() {
 
 void ScanSamples(const ChargeTerms& charges, int16_t px, const int16_t* py, int count,
                  ScanSums* sums) {
-  const Extended cutoff = ExtFromSingle(ScanCutoff);
   for (int k = 0; k < count; ++k) sums[k] = ScanSums{};
   // Charge by charge, each point's sums in slot order; the points side by
   // side. The distances first, so that working out a new one holds up no sum.
@@ -113,19 +249,16 @@ void ScanSamples(const ChargeTerms& charges, int16_t px, const int16_t* py, int 
     const int dx = Offset16(px, charges.x[c]);
     for (std::size_t k = 0; k < n; ++k) r[k] = Distance(dx, Offset16(py[k], charges.y[c]));
     for (std::size_t k = 0; k < n; ++k) {
-      const Extended rk = FromReal6(r[k]);
       Count(&OperationCounts::comparisons);
-      if (!ExtGreater(rk, cutoff)) continue;
-      sums[k].scan_potential =
-          AddPotentialTerm(sums[k].scan_potential, FromReal6(charges.coulomb_q[c]), rk);
-      sums[k].slope_sum = AddSlopeTerm(sums[k].slope_sum, FromReal6(charges.slope_q[c]), rk);
+      if (!Beyond(r[k], ScanCutoff)) continue;
+      sums[k].scan_potential = PotentialTerm(sums[k].scan_potential, charges.coulomb_q[c], r[k]);
+      sums[k].slope_sum = SlopeTerm(sums[k].slope_sum, charges.slope_q[c], r[k]);
     }
   }
 }
 
 void TracePotentials(const ChargeTerms& charges, const int16_t* px, const int16_t* py, int count,
                      Real6* potentials) {
-  const Extended cutoff = ExtFromSingle(TraceCutoff);
   for (int k = 0; k < count; ++k) potentials[k] = Real6();
   std::array<Real6, 9> r;
   const auto n = static_cast<std::size_t>(count);
@@ -135,10 +268,9 @@ void TracePotentials(const ChargeTerms& charges, const int16_t* px, const int16_
       r[k] = Distance(Offset16(px[k], charges.x[c]), Offset16(py[k], charges.y[c]));
     }
     for (std::size_t k = 0; k < n; ++k) {
-      const Extended rk = FromReal6(r[k]);
       Count(&OperationCounts::comparisons);
-      if (!ExtGreater(rk, cutoff)) continue;
-      potentials[k] = AddPotentialTerm(potentials[k], FromReal6(charges.coulomb_q[c]), rk);
+      if (!Beyond(r[k], TraceCutoff)) continue;
+      potentials[k] = PotentialTerm(potentials[k], charges.coulomb_q[c], r[k]);
     }
   }
 }
@@ -163,9 +295,18 @@ Real6 TracePotential(int16_t px, int16_t py) {
 
 Real6 SeedGap(Real6 target, Real6 potential) {
   Count(&OperationCounts::additions);
+  Count(&OperationCounts::roundings);
+  if (FastPathOn()) {
+    Real6 gap;
+    if (TrySeedGap(target, potential, gap)) {
+      Count(&OperationCounts::fast_gaps);
+      return gap;
+    }
+    Count(&OperationCounts::exact_gaps);
+  }
   const Extended a = ExtSub(FromReal6(target), FromReal6(potential));
   const Extended b = ExtAbs(a);
-  return ToReal6(b);
+  return ToReal6Uncounted(b);
 }
 
 Extended TraceScore(Real6 target, Real6 potential) {
@@ -174,6 +315,31 @@ Extended TraceScore(Real6 target, Real6 potential) {
   const Extended b = ExtAbs(FromReal6(potential));
   const Extended c = ExtSub(a, b);
   return ExtAbs(c);
+}
+
+bool TakeBetterScore(Real6 target, Real6 potential, Real6& best) {
+  Count(&OperationCounts::additions);
+  Count(&OperationCounts::comparisons);
+  if (FastPathOn()) {
+    // ||T| - |P|| is exact in doubles, and so the working precision's score
+    // itself, whenever the difference of the magnitudes is; then comparing
+    // and rounding it as a double is exact. Otherwise the exact way decides.
+    double d;
+    if (ExactSum(__builtin_fabs(Real6AsDouble(target)), -__builtin_fabs(Real6AsDouble(potential)),
+                 d)) {
+      Count(&OperationCounts::fast_scores);
+      if (!(__builtin_fabs(d) < Real6AsDouble(best))) return false;
+      Count(&OperationCounts::roundings);
+      if (!ToReal6Within(__builtin_fabs(d), 0.0, best))
+        best = ToReal6Uncounted(TraceScore(target, potential));
+      return true;
+    }
+    Count(&OperationCounts::exact_scores);
+  }
+  const Extended s = TraceScore(target, potential);
+  if (!ExtLess(s, FromReal6(best))) return false;
+  best = ToReal6(s);
+  return true;
 }
 
 Real6 InitialBestScore(Real6 gap) {

@@ -27,6 +27,20 @@ struct ScanSums {
 // r = ToReal6(sqrt(dx^2 + dy^2)) for the integer offsets of a pixel from a charge.
 Real6 ChargeDistance(int16_t dx, int16_t dy);
 
+// One term of each sum, the new sum stored: ToReal6(P + CoulombFactor x Q / r)
+// and ToReal6(S + 95 Q / (r x r)), with CoulombFactor x Q and 95 Q taken
+// beforehand.
+Real6 AddPotentialTerm(Real6 p, Real6 coulomb_q, Real6 r);
+Real6 AddSlopeTerm(Real6 s, Real6 slope_q, Real6 r);
+
+// The fast path of ChargeDistance, the two terms and SeedGap, in doubles:
+// true with the result where it is sure to be the exact one, false where the
+// exact way must decide. The sums take it when FastPathOn().
+bool FastChargeDistance(int16_t dx, int16_t dy, Real6& r);
+bool FastPotentialTerm(Real6 p, Real6 coulomb_q, Real6 r, Real6& sum);
+bool FastSlopeTerm(Real6 s, Real6 slope_q, Real6 r, Real6& sum);
+bool FastSeedGap(Real6 target, Real6 potential, Real6& gap);
+
 // Forgets every distance worked out so far, as at program start (for
 // benchmarks that time a cold build).
 void ForgetDistances();
@@ -63,6 +77,9 @@ void TracePotentials(const ChargeTerms& charges, const int16_t* px, const int16_
 Real6 SeedGap(Real6 target, Real6 potential);
 // ||T| - |P||, left in the working precision.
 Extended TraceScore(Real6 target, Real6 potential);
+// The tracer's test of a score: whether ||T| - |P||, unrounded, is below the
+// stored best; if so, the best becomes it, stored through ToReal6.
+bool TakeBetterScore(Real6 target, Real6 potential, Real6& best);
 // ToReal6(g x 1000 + 1000).
 Real6 InitialBestScore(Real6 gap);
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
-#include <type_traits>
 
 #include "field/operation_count.h"
 #include "field/working_precision.h"
@@ -16,12 +15,12 @@ namespace field {
 
 namespace real6_detail {
 
-// How a Real6 is held. Every Real6 value is a double too (40 bits of
-// significand, exponents from -128 to 126), and the x87 loads and stores a
-// double at no cost, while its 80-bit loads and stores are slow: there it is
-// held as a double. A software working precision holds its values taken
-// apart, and a Real6 over it as such a value.
-using Storage = std::conditional_t<kSoftWorkingPrecision, Extended, double>;
+// How a Real6 is held: as a double, which every Real6 value is exactly (40
+// bits of significand, exponents from -128 to 126). The x87 loads and stores
+// a double at no cost while its 80-bit loads and stores are slow; a software
+// working precision takes a double apart in a few shifts; and the fast path
+// of the sums reads it as it is.
+using Storage = double;
 
 // A double's bits and back (std::bit_cast is missing from emscripten's libc++).
 inline uint64_t DoubleBits(double d) {
@@ -66,16 +65,8 @@ E FromDouble(double d) {
   }
 }
 
-inline Extended Load(const Extended& held) { return held; }
 inline Extended Load(double held) { return FromDouble<Extended>(held); }
-template <typename S>
-S Store(Extended x) {
-  if constexpr (std::is_same_v<S, Extended>) {
-    return x;
-  } else {
-    return ToDouble(x);
-  }
-}
+inline double Store(Extended x) { return ToDouble(x); }
 
 }  // namespace real6_detail
 
@@ -91,9 +82,13 @@ class Real6 {
   friend Real6 ToReal6BySplitting(Extended x);
   friend Real6 IntToReal6(int32_t n);
   friend Real6 Real6FromBytes(const std::array<uint8_t, 6>& bytes);
+  friend double Real6AsDouble(Real6 v);
+  friend bool ToReal6Within(double c, double w, Real6& result);
 
  private:
-  explicit Real6(Extended value) : value_(real6_detail::Store<real6_detail::Storage>(value)) {}
+  explicit Real6(Extended value) : value_(real6_detail::Store(value)) {}
+  struct Held {};
+  Real6(Held, double value) : value_(value) {}
   real6_detail::Storage value_;
 };
 
@@ -120,21 +115,71 @@ class FloatingPointOverflow : public std::runtime_error {
 // dropped bit alone; zero below 2^-128; throws FloatingPointOverflow at 2^127.
 // Two ways that give the same result for every value: on the significand's
 // bits, and by splitting the value with the working precision's own
-// operations, which keeps a hardware value in its registers.
+// operations, which keeps a hardware value in its registers. The sums, which
+// count their roundings whichever way they take, call it uncounted.
 Real6 ToReal6ByParts(Extended x);
 Real6 ToReal6BySplitting(Extended x);
-inline Real6 ToReal6(Extended x) {
-  Count(&OperationCounts::roundings);
+inline Real6 ToReal6Uncounted(Extended x) {
   if constexpr (kSoftWorkingPrecision) {
     return ToReal6ByParts(x);  // a software value is held as its parts
   } else {
     return ToReal6BySplitting(x);
   }
 }
+inline Real6 ToReal6(Extended x) {
+  Count(&OperationCounts::roundings);
+  return ToReal6Uncounted(x);
+}
 // Exact.
 inline Extended FromReal6(Real6 v) { return real6_detail::Load(v.value_); }
 // Exact for every 32-bit integer.
 Real6 IntToReal6(int32_t n);
+
+// Exact: the double a Real6 is held as.
+inline double Real6AsDouble(Real6 v) { return v.value_; }
+
+// The fast path's rounding. c is a double near a working-precision value x
+// that ToReal6 would round; the caller has proved
+//     |x - c| <= w - 2^-53 (|c| + w),
+// or that x = c, with w = 0.
+// Returns true, with ToReal6(x) in result, when every value within that
+// reach of c rounds to one Real6 inside the range; false when it cannot tell
+// (a rounding midpoint near c, or c near zero or near the overflow), and the
+// exact path must be taken.
+//
+// Proof. ToReal6 is f(x) = sign(x) g(|x|), g rounding to 40 significant
+// bits, halves upwards, decided on the first dropped bit of the 64-bit x;
+// that bit alone decides whether |x| lies at or above the midpoint, so g is
+// that rounding of the real |x|, and g is monotone. Let A = |c| and
+// lo = fl(A - w), hi = fl(A + w), each rounded to nearest, so off by at most
+// 2^-53 of its magnitude, which is at most A + w:
+//     lo <= A - w + 2^-53 (A + w) <= A - |x - c| <= |x|  (the same for hi, above),
+// given that x has the sign of c (below); with w = 0, lo = hi = A = |x|
+// exactly. On a positive double's bits, adding
+// 2^12 and clearing the 13 low bits is g: the 52 stored bits keep 39, a set
+// first dropped bit carries into the kept ones, a carry out of them steps the
+// exponent up as the value 2^(e+1). When g(lo) = g(hi), monotony gives
+// g(|x|) = g(lo). Accepting only 2^-126 <= lo and hi < 2^126 makes lo > 0, so
+// |x - c| < A and x has the sign of c; keeps |x| >= 2^-126 clear of the zero
+// test made before rounding (|x| < 2^-128); and keeps g(|x|) <= g(hi) <= 2^126
+// clear of the overflow at 2^127. NaNs and infinities fail the range test.
+[[gnu::always_inline]] inline bool ToReal6Within(double c, double w, Real6& result) {
+  using real6_detail::DoubleBits;
+  constexpr uint64_t kSign = uint64_t{1} << 63;
+  constexpr uint64_t kHalf = uint64_t{1} << 12, kDropped = (uint64_t{1} << 13) - 1;
+  constexpr auto kLowest = static_cast<int64_t>(uint64_t{1023 - 126} << 52);  // 2^-126
+  constexpr uint64_t kHighest = uint64_t{1023 + 126} << 52;                   // 2^126
+  const uint64_t c_bits = DoubleBits(c);
+  const double a = real6_detail::DoubleFromBits(c_bits & ~kSign);
+  const uint64_t lo = DoubleBits(a - w), hi = DoubleBits(a + w);
+  const uint64_t rounded_lo = (lo + kHalf) & ~kDropped, rounded_hi = (hi + kHalf) & ~kDropped;
+  // As signed integers a negative lo lies below kLowest.
+  if (!(static_cast<int64_t>(lo) >= kLowest && hi < kHighest && rounded_lo == rounded_hi)) {
+    return false;
+  }
+  result = Real6(Real6::Held{}, real6_detail::DoubleFromBits(rounded_lo | (c_bits & kSign)));
+  return true;
+}
 
 // The splitting, inline so that it stays in registers. The value is split
 // (Veltkamp) into hi, itself rounded to nearest on 40 bits, and the exact rest
