@@ -1,6 +1,7 @@
 #include "field/real6.h"
 
 #include <bit>
+#include <type_traits>
 
 namespace field {
 
@@ -20,7 +21,12 @@ ExtParts Parts(bool negative, int exponent, uint64_t significand40) {
 
 FloatingPointOverflow::FloatingPointOverflow() : std::runtime_error("floating-point overflow") {}
 
-void ThrowFloatingPointOverflow() { throw FloatingPointOverflow(); }
+namespace {
+const FloatingPointOverflow kOverflow;
+static_assert(std::is_nothrow_copy_constructible_v<FloatingPointOverflow>);
+}  // namespace
+
+void ThrowFloatingPointOverflow() { throw kOverflow; }
 
 bool operator==(Real6 a, Real6 b) { return ToX87Bits(FromReal6(a)) == ToX87Bits(FromReal6(b)); }
 

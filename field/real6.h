@@ -109,7 +109,11 @@ class FloatingPointOverflow : public std::runtime_error {
   FloatingPointOverflow();
 };
 
-[[noreturn]] void ThrowFloatingPointOverflow();
+// Throws a copy of one overflow made at start-up: the copy cannot throw, so
+// the throw needs no landing pad. Under WebAssembly's JavaScript exceptions
+// every call made from one goes out through the host, and Asyncify would then
+// instrument every sum that rounds.
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowFloatingPointOverflow();
 
 // Upper 40 bits of the significand, half away from zero decided by the first
 // dropped bit alone; zero below 2^-128; throws FloatingPointOverflow at 2^127.
