@@ -12,6 +12,9 @@ build=${1:-build}
 runs=${2:-7}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# One core for every timing, where taskset is there.
+pin=()
+if command -v taskset >/dev/null; then pin=(taskset -c "$(($(nproc) - 1))"); fi
 declare -A bench=([x87]=equipot_bench [portable]=equipot_bench_portable)
 declare -A cold=([x87]=equipot_cold_build [portable]=equipot_cold_build_portable)
 declare -A limit=([x87]=equipot_limit_bench [portable]=equipot_limit_bench_portable)
@@ -21,13 +24,13 @@ if [ -x "$build/bench/equipot_bench_x87" ]; then  # the program's precision is n
   limit=([x87]=equipot_limit_bench_x87 [portable]=equipot_limit_bench)
 fi
 for p in x87 portable; do
-  "$build/bench/${bench[$p]}" --benchmark_filter='BM_Build|Term|BM_Distance|BM_SeedGap' \
+  "${pin[@]}" "$build/bench/${bench[$p]}" --benchmark_filter='BM_Build|Term|BM_Distance|BM_SeedGap' \
     --benchmark_repetitions="$runs" --benchmark_format=json >"$work/$p.json" 2>/dev/null
   "$build/bench/${limit[$p]}" --benchmark_filter='Count/(Demo|Heavy)' \
     --benchmark_format=json >"$work/count_$p.json" 2>/dev/null
   for field in demo heavy; do
     for path in "" --exact; do
-      for _ in $(seq "$runs"); do "$build/bench/${cold[$p]}" "$field" $path; done \
+      for _ in $(seq "$runs"); do "${pin[@]}" "$build/bench/${cold[$p]}" "$field" $path; done \
         >"$work/cold_${p}_${field}${path}.txt"
     done
   done
