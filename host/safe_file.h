@@ -62,7 +62,6 @@ class SafeFile {
   // Removes the temporary file; the target is left as it was.
   void Discard();
 
-  const WriteTarget& target() const { return target_; }
   // Where the bytes go until Commit: the temporary file, or the target.
   const std::string& writing_path() const { return temp_.empty() ? target_.path : temp_; }
   // The first write failure, "" while there was none.
