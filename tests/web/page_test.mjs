@@ -145,12 +145,6 @@ function base64url(bytes) {
 function linkData(text, options) {
   return base64url(deflateRaw(text, options));
 }
-// A link's lesson text, inflated here to give the native program.
-function linkText(link) {
-  const data = /#lesson=([A-Za-z0-9_-]*)/.exec(link)[1];
-  return zlib.inflateRawSync(Buffer.from(data.replace(/-/g, "+").replace(/_/g, "/"), "base64")).toString();
-}
-
 // DEFLATE of count copies of block, made as a stream.
 async function bomb(block, count) {
   const deflate = zlib.createDeflateRaw({ level: 9 });
@@ -182,6 +176,18 @@ class Native {
     fs.writeFileSync(scriptFile, script);
     execFileSync(this.equipot, ["--replay", scriptFile, "--screenshot", shot], { cwd: this.work, timeout: TIMEOUT_MS, stdio: "inherit" });
     return readPng(shot);
+  }
+
+  // The screenshot that --replay makes of a lesson's link.
+  replayLink(link) {
+    const shot = path.join(this.work, `native-${++this.count}.png`);
+    execFileSync(this.equipot, ["--replay", link, "--screenshot", shot], { cwd: this.work, timeout: TIMEOUT_MS, stdio: "inherit" });
+    return readPng(shot);
+  }
+
+  // The link that --link makes of a lesson file: "equipot.html#lesson=DATA".
+  link(file) {
+    return execFileSync(this.equipot, ["--link", file], { timeout: TIMEOUT_MS, encoding: "utf8" }).trim();
   }
 }
 
@@ -550,7 +556,7 @@ async function share(run) {
   await page.waitFor((n) => Number(document.body.dataset.share || 0) > n, "the shared link", seen);
   const link = await page.page.$eval("#share-link", (e) => e.value);
   run.ok(link.startsWith(run.server.url("web/index.html#lesson=")), `Share shows a link to this page: ${link.slice(0, 60)}...`);
-  const replayed = run.native.replay(linkText(link)).pixels;
+  const replayed = run.native.replayLink(link).pixels;
   run.ok(replayed.equals(live), `the shared lesson replays natively to the page's screen (${differences(replayed, live)})`);
   if (await run.lessonEnds(link.replace("#", "?pace=0#"), "the shared link in a new page")) {
     await run.sameScreen(live, "the shared link plays to the screen it was shared from");
@@ -578,7 +584,7 @@ async function soFar(run) {
   await page.clickElement("share-lesson");
   await page.waitFor((n) => Number(document.body.dataset.share || 0) > n, "the shared link", seen);
   const link = await page.page.$eval("#share-link", (e) => e.value);
-  const replayed = run.native.replay(linkText(link)).pixels;
+  const replayed = run.native.replayLink(link).pixels;
   run.ok(replayed.equals(shown), `Share while a lesson plays: only what was played (${differences(replayed, shown)})`);
   run.ok(await page.data("lesson") === "playing", "the lesson still plays on");
 }
@@ -715,7 +721,15 @@ async function shippedLessons(run, lessonFiles) {
     await page.page.select("#lessons", path.basename(file));
     await page.waitFor((f) => ["done", "error"].includes(document.body.dataset.lesson), `the lesson ${file}`);
     run.ok(await page.data("lesson") === "done", `${path.basename(file)} from the bar: done (${await page.message()})`);
-    await run.sameScreen(run.native.replay(fs.readFileSync(file, "utf8")).pixels, `${path.basename(file)} from the bar ends on its native replay's screen`);
+    const expected = run.native.replay(fs.readFileSync(file, "utf8")).pixels;
+    await run.sameScreen(expected, `${path.basename(file)} from the bar ends on its native replay's screen`);
+    // Shared once played: the lesson's actions as pointer lines.
+    const seen = Number(await page.data("share") || 0);
+    await page.clickElement("share-lesson");
+    await page.waitFor((n) => Number(document.body.dataset.share || 0) > n, "the shared link", seen);
+    const link = await page.page.$eval("#share-link", (e) => e.value);
+    run.ok(run.native.replayLink(link).pixels.equals(expected), `${path.basename(file)} shared once played replays natively to the same screen`);
+    run.figure(`Share's link after ${path.basename(file)} (characters)`, link.length);
     await page.open("?pace=0");
   }
 }
@@ -764,7 +778,7 @@ async function offline(run) {
 // The one file, copied alone into an empty folder and opened from disk, and
 // served: a lesson by link ends on the native replay's screen; Share there
 // says how the link works from a file.
-async function oneFile(run, oneFilePath, work, demo) {
+async function oneFile(run, oneFilePath, work, demo, lessonFiles) {
   const { page } = run;
   const folder = fs.mkdtempSync(path.join(work, "usb-"));
   const copy = path.join(folder, "equipot.html");
@@ -778,6 +792,13 @@ async function oneFile(run, oneFilePath, work, demo) {
     if (await run.lessonEnds(`${url}?pace=0#lesson=${data}`, `the one file ${where} with a lesson by link`)) {
       await run.sameScreen(demo, `the one file ${where}: the lesson by link ends on the native replay's screen`);
     }
+  }
+  // A link the desktop made plays in the page to the desktop's screen.
+  const lesson = lessonFiles.find((f) => f.endsWith("dipole.equipot")) || lessonFiles[0];
+  const made = new URL(run.native.link(lesson), `file://${copy}`);
+  made.search = "?pace=0";
+  if (await run.lessonEnds(made.href, "the desktop's link of a shipped lesson in the one file")) {
+    await run.sameScreen(run.native.replay(fs.readFileSync(lesson, "utf8")).pixels, "the desktop's link ends on the desktop's screen");
   }
   await page.openUrl(`file://${copy}`);
   await page.click(300, 200);
@@ -836,6 +857,7 @@ async function main() {
   const list = /set\(EQUIPOT_LESSONS\s+([^)]*)\)/.exec(fs.readFileSync(path.join(values.lessons, "lessons.cmake"), "utf8"))[1];
   const shipped = list.split(/\s+/).filter(Boolean).map((f) => path.join(values.lessons, f));
   const native = new Native(path.resolve(values.equipot), work);
+  for (const f of shipped) figures.push([`--link of ${path.basename(f)} (characters)`, native.link(f).length]);
   const server = new Server(root);
   await server.start();
   const palette = native.replay("").palette;
@@ -861,7 +883,7 @@ async function main() {
         await lessonErrors(run, lessonsDir);
         await memory(run);
         await shippedLessons(run, shipped);
-        await oneFile(run, values["one-file"], work, demo);
+        await oneFile(run, values["one-file"], work, demo, shipped);
         await offline(run);
       } finally {
         await browser.close();
