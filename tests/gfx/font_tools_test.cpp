@@ -82,6 +82,10 @@ TEST(PsfReader, RefusesMalformedFontsWithAReason) {
     s.replace(at, 4, le);
     return s;
   };
+  const auto with_byte = [](std::string s, size_t at, char byte) {
+    s[at] = byte;
+    return s;
+  };
   struct Case {
     const char* name;
     std::string bytes;
@@ -93,7 +97,7 @@ TEST(PsfReader, RefusesMalformedFontsWithAReason) {
       {"PSF1 zero height", std::string("\x36\x04\x00\x00", 4)},
       {"PSF1 glyphs cut", psf1.substr(0, 4 + 511)},
       {"PSF1 table cut", psf1.substr(0, psf1.size() - 1)},
-      {"PSF1 512 glyphs claimed", std::string(psf1).replace(2, 1, "\x03")},
+      {"PSF1 512 glyphs claimed", with_byte(psf1, 2, '\x03')},
       {"PSF2 header cut", psf2.substr(0, 31)},
       {"PSF2 header size past the end", with32(8, 1 << 30)},
       {"PSF2 header size too small", with32(8, 8)},
@@ -102,7 +106,7 @@ TEST(PsfReader, RefusesMalformedFontsWithAReason) {
       {"PSF2 huge glyph count", with32(16, 0xFFFFFFFF)},
       {"PSF2 count past the data", with32(16, 60000)},
       {"PSF2 table cut", psf2.substr(0, psf2.size() - 1)},
-      {"PSF2 bad UTF-8", std::string(psf2).replace(32 + 1024, 1, "\xC0")},
+      {"PSF2 bad UTF-8", with_byte(psf2, 32 + 1024, '\xC0')},
   };
   for (const Case& c : cases) {
     std::string error;
