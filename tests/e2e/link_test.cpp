@@ -3,7 +3,6 @@
 // file's own screen, bad links are refused as bad files are, and a link that
 // inflates to a gigabyte stops at the script limit in about its memory.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <string>
@@ -13,6 +12,7 @@
 #include "host/png_file.h"
 #include "host/replay_script.h"
 #include "tests/e2e/run_program.h"
+#include "tests/host/deflate_streams.h"
 
 namespace {
 
@@ -111,22 +111,9 @@ TEST_F(Links, BadLinksAreRefusedBeforeAnythingStarts) {
        "equipot: " + dir_ +
            "/bad.txt:1: expected POTENTIAL, a whole number from -999 to 999, found \"1000\" (the "
            "keypad takes 3 digits and a sign)\n"},
-      {{"--replay", e2e::WriteFile(
-                        dir_ + "/shot.url",
-                        "#lesson=" +
-                            [] {
-                              z_stream zs{};
-                              deflateInit2(&zs, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-                              std::string text = "move 1 1\nshot ../up.png\n", out(256, '\0');
-                              zs.next_in = reinterpret_cast<Bytef*>(text.data());
-                              zs.avail_in = static_cast<uInt>(text.size());
-                              zs.next_out = reinterpret_cast<Bytef*>(out.data());
-                              zs.avail_out = static_cast<uInt>(out.size());
-                              deflate(&zs, Z_FINISH);
-                              out.resize(zs.total_out);
-                              deflateEnd(&zs);
-                              return host::EncodeBase64Url(out);
-                            }())},
+      {{"--replay", e2e::WriteFile(dir_ + "/shot.url",
+                                   "#lesson=" + host::EncodeBase64Url(deflate_streams::Deflated(
+                                                    "move 1 1\nshot ../up.png\n")))},
        "equipot: link:2: a shot is written below the current folder, and \"../up.png\" goes up "
        "out of it with \"..\"\n"},
   };
@@ -138,35 +125,8 @@ TEST_F(Links, BadLinksAreRefusedBeforeAnythingStarts) {
   }
 }
 
-// A gigabyte of good lines in about two megabytes: the same block of
-// compressed lines again and again (a full flush makes each block stand
-// alone), then the stream's end.
-std::string GigabyteBomb() {
-  std::string lines;
-  while (lines.size() + 9 <= 65536) lines += "move 1 1\n";
-  z_stream zs{};
-  deflateInit2(&zs, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  std::string block(65536, '\0'), tail(64, '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(lines.data());
-  zs.avail_in = static_cast<uInt>(lines.size());
-  zs.next_out = reinterpret_cast<Bytef*>(block.data());
-  zs.avail_out = static_cast<uInt>(block.size());
-  deflate(&zs, Z_FULL_FLUSH);
-  block.resize(block.size() - zs.avail_out);
-  zs.next_out = reinterpret_cast<Bytef*>(tail.data());
-  zs.avail_out = static_cast<uInt>(tail.size());
-  deflate(&zs, Z_FINISH);
-  tail.resize(tail.size() - zs.avail_out);
-  deflateEnd(&zs);
-  std::string stream;
-  const size_t blocks = (size_t{1} << 30) / lines.size() + 1;
-  stream.reserve(blocks * block.size() + tail.size());
-  for (size_t i = 0; i < blocks; ++i) stream += block;
-  return stream + tail;
-}
-
 TEST_F(Links, AGigabyteBombStopsAtTheLimitInAboutItsMemory) {
-  const std::string bomb = GigabyteBomb();
+  const std::string bomb = deflate_streams::GigabyteBomb();
   EXPECT_LT(bomb.size(), size_t{8} << 20);
   const std::string file = e2e::WriteFile(
       dir_ + "/bomb.url", "https://example.org/equipot.html#lesson=" + host::EncodeBase64Url(bomb));

@@ -11,24 +11,12 @@
 #include <vector>
 
 #include "host/lesson_link.h"
+#include "tests/host/deflate_streams.h"
 #include "tests/host/test_files.h"
 
 namespace {
 
-// Raw DEFLATE of text as zlib makes it with these settings.
-std::string Deflated(const std::string& text, int level, int strategy = Z_DEFAULT_STRATEGY) {
-  z_stream zs{};
-  EXPECT_EQ(deflateInit2(&zs, level, Z_DEFLATED, -15, 8, strategy), Z_OK);
-  std::string out(deflateBound(&zs, text.size()), '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  zs.avail_in = static_cast<uInt>(text.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
-  out.resize(zs.total_out);
-  deflateEnd(&zs);
-  return out;
-}
+using deflate_streams::Deflated;
 
 std::string Data(const std::string& text, int level = 9, int strategy = Z_DEFAULT_STRATEGY) {
   return host::EncodeBase64Url(Deflated(text, level, strategy));
