@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gfx/bitmap_font.h"
-#include "tools/cp866.h"
+#include "os/cp866.h"
 #include "tools/psf_font.h"
 #include "tools/write_file.h"
 
@@ -38,11 +38,11 @@ int main(int argc, char** argv) {
   gfx::BitmapFont font;
   std::string missing;
   for (int byte = 0; byte < 256; ++byte) {
-    const char32_t code = tools::Cp866ToUnicode(static_cast<uint8_t>(byte));
+    const char32_t code = os::Cp866ToUnicode(static_cast<uint8_t>(byte));
     if (code == 0) continue;  // byte 0 shows nothing
     auto it = psf->unicode.find(code);
     if (it == psf->unicode.end())
-      it = psf->unicode.find(tools::Cp866AlternativeUnicode(static_cast<uint8_t>(byte)));
+      it = psf->unicode.find(os::Cp866AlternativeUnicode(static_cast<uint8_t>(byte)));
     if (it == psf->unicode.end()) {
       char note[24];
       std::snprintf(note, sizeof note, " %02X(U+%04X)", byte, static_cast<unsigned>(code));

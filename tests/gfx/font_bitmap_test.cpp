@@ -10,7 +10,7 @@
 
 #include "gfx/bitmap_font.h"
 #include "gfx/graphics.h"
-#include "tools/cp866.h"
+#include "os/cp866.h"
 #include "tools/psf_font.h"
 
 namespace {
@@ -35,10 +35,10 @@ TEST(BitmapFont, EveryCodePageByteHasTheConsoleFontsGlyphForItsCharacter) {
   ASSERT_TRUE(psf) << error;
   const gfx::BitmapFont& font = BuiltFont();
   for (int byte = 0; byte < 256; ++byte) {
-    const char32_t code = tools::Cp866ToUnicode(static_cast<uint8_t>(byte));
+    const char32_t code = os::Cp866ToUnicode(static_cast<uint8_t>(byte));
     auto it = psf->unicode.find(code);
     if (it == psf->unicode.end()) {
-      it = psf->unicode.find(tools::Cp866AlternativeUnicode(static_cast<uint8_t>(byte)));
+      it = psf->unicode.find(os::Cp866AlternativeUnicode(static_cast<uint8_t>(byte)));
     }
     Glyph expected{};  // blank where the console font has no glyph
     if (code != 0 && it != psf->unicode.end()) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gfx/stroke_font.h"
-#include "tools/cp866.h"
+#include "os/cp866.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ const gfx::StrokeFont& BuiltFont() {
 }
 
 std::string Cp866(const char* utf8) {
-  const auto s = tools::Utf8ToCp866(utf8);
+  const auto s = os::Utf8ToCp866(utf8);
   if (!s) ADD_FAILURE() << "not in code page 866: " << utf8;
   return s.value_or("");
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "os/cp866.h"
 #include "tests/host/test_files.h"
-#include "tools/cp866.h"
 #include "tools/hershey.h"
 #include "tools/psf_font.h"
 
@@ -208,19 +208,19 @@ TEST(HersheyReader, RefusesMalformedRecordsNamingTheLine) {
 }
 
 TEST(CodePage866, MapsTheLettersAndTheControlCodePictures) {
-  EXPECT_EQ(tools::Cp866ToUnicode(0x1E), U'▲');
-  EXPECT_EQ(tools::Cp866ToUnicode(0x1F), U'▼');
-  EXPECT_EQ(tools::Cp866ToUnicode(0x7F), U'⌂');
-  EXPECT_EQ(tools::Cp866ToUnicode(0x80), U'А');
-  EXPECT_EQ(tools::Cp866ToUnicode(0xAF), U'п');
-  EXPECT_EQ(tools::Cp866ToUnicode(0xB0), U'░');
-  EXPECT_EQ(tools::Cp866ToUnicode(0xE0), U'р');
-  EXPECT_EQ(tools::Cp866ToUnicode(0xF0), U'Ё');
-  EXPECT_EQ(tools::Cp866ToUnicode(0xFC), U'№');
-  EXPECT_EQ(tools::Cp866ToUnicode(0xFF), U'\u00A0');
-  EXPECT_EQ(tools::Utf8ToCp866("Ёж, 10 эй"), "\xF0\xA6, 10 \xED\xA9");
-  EXPECT_FALSE(tools::Utf8ToCp866("ä"));     // not in the code page
-  EXPECT_FALSE(tools::Utf8ToCp866("\xD0"));  // cut UTF-8
+  EXPECT_EQ(os::Cp866ToUnicode(0x1E), U'▲');
+  EXPECT_EQ(os::Cp866ToUnicode(0x1F), U'▼');
+  EXPECT_EQ(os::Cp866ToUnicode(0x7F), U'⌂');
+  EXPECT_EQ(os::Cp866ToUnicode(0x80), U'А');
+  EXPECT_EQ(os::Cp866ToUnicode(0xAF), U'п');
+  EXPECT_EQ(os::Cp866ToUnicode(0xB0), U'░');
+  EXPECT_EQ(os::Cp866ToUnicode(0xE0), U'р');
+  EXPECT_EQ(os::Cp866ToUnicode(0xF0), U'Ё');
+  EXPECT_EQ(os::Cp866ToUnicode(0xFC), U'№');
+  EXPECT_EQ(os::Cp866ToUnicode(0xFF), U'\u00A0');
+  EXPECT_EQ(os::Utf8ToCp866("Ёж, 10 эй"), "\xF0\xA6, 10 \xED\xA9");
+  EXPECT_FALSE(os::Utf8ToCp866("ä"));     // not in the code page
+  EXPECT_FALSE(os::Utf8ToCp866("\xD0"));  // cut UTF-8
 }
 
 // Runs a command and gives its exit status and what it printed.

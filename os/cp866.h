@@ -1,13 +1,18 @@
-#include "tools/cp866.h"
+#pragma once
+// Code page 866 as the PC shows it: the standard PC character set below 128
+// (with the pictures of the control codes) and the Cyrillic page above. The
+// one table of it: the program's texts become its bytes at compile time, the
+// build tools and the tests read and write it at run time.
 
-#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
-namespace tools {
+namespace os {
 
-namespace {
-
-constexpr std::array<char32_t, 256> kCp866 = {
+inline constexpr std::array<char32_t, 256> kCp866 = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
@@ -42,11 +47,12 @@ constexpr std::array<char32_t, 256> kCp866 = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,  // F8
 };
 
-}  // namespace
+// The Unicode code point shown for a byte; 0 for byte 0, which shows nothing.
+constexpr char32_t Cp866ToUnicode(uint8_t byte) { return kCp866[byte]; }
 
-char32_t Cp866ToUnicode(uint8_t byte) { return kCp866[byte]; }
-
-char32_t Cp866AlternativeUnicode(uint8_t byte) {
+// A second code point for the same figure, for fonts that draw it only under
+// that one (the pointers at 10h and 11h); 0 where there is none.
+constexpr char32_t Cp866AlternativeUnicode(uint8_t byte) {
   switch (byte) {
     case 0x10:
       return 0x25B6;  // black right-pointing triangle for the pointer
@@ -57,29 +63,47 @@ char32_t Cp866AlternativeUnicode(uint8_t byte) {
   }
 }
 
-std::optional<std::string> Utf8ToCp866(std::string_view utf8) {
-  std::string out;
+// The byte of a code point; nullopt for one the code page does not have.
+// Plain ASCII stands for itself, not for the pictures of control codes.
+constexpr std::optional<uint8_t> Cp866ByteOf(char32_t code) {
+  if (code < 0x80) return static_cast<uint8_t>(code);
+  for (unsigned byte = 0x80; byte < kCp866.size(); ++byte) {
+    if (kCp866[byte] == code) return static_cast<uint8_t>(byte);
+  }
+  return std::nullopt;
+}
+
+// UTF-8 text (of char or char8_t) as code page 866, each byte handed to
+// put(uint8_t) in turn; false at malformed UTF-8 or a character the code
+// page does not have.
+template <typename Char, typename Put>
+constexpr bool EncodeCp866(std::basic_string_view<Char> utf8, Put&& put) {
   for (size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<uint8_t>(utf8[i]);
     const int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : -1;
-    if (extra < 0 || utf8.size() - i <= static_cast<size_t>(extra)) return std::nullopt;
+    if (extra < 0 || utf8.size() - i <= static_cast<size_t>(extra)) return false;
     char32_t code = extra == 0 ? lead : static_cast<char32_t>(lead & (0x3F >> extra));
     for (size_t k = 1; k <= static_cast<size_t>(extra); ++k) {
       const auto c = static_cast<uint8_t>(utf8[i + k]);
-      if ((c & 0xC0) != 0x80) return std::nullopt;
+      if ((c & 0xC0) != 0x80) return false;
       code = (code << 6) | (c & 0x3F);
     }
     i += 1 + static_cast<size_t>(extra);
-    // Plain ASCII stands for itself, not for the pictures of control codes.
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-      continue;
-    }
-    const auto it = std::find(kCp866.begin() + 0x80, kCp866.end(), code);
-    if (it == kCp866.end()) return std::nullopt;
-    out += static_cast<char>(it - kCp866.begin());
+    const std::optional<uint8_t> byte = Cp866ByteOf(code);
+    if (!byte) return false;
+    put(*byte);
+  }
+  return true;
+}
+
+// UTF-8 text as code page 866 bytes; nullopt for malformed UTF-8 or a
+// character the code page does not have.
+inline std::optional<std::string> Utf8ToCp866(std::string_view utf8) {
+  std::string out;
+  if (!EncodeCp866(utf8, [&out](uint8_t byte) { out += static_cast<char>(byte); })) {
+    return std::nullopt;
   }
   return out;
 }
 
-}  // namespace tools
+}  // namespace os
