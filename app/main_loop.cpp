@@ -157,8 +157,8 @@ void RunCycle() {
   }
   if (ToolbarHit(ToolbarCommand::kTask)) TaskFlow();
   if (ToolbarHit(ToolbarCommand::kClear)) ClearFlow();
-  if (ToolbarHit(ToolbarCommand::kExit)) Shutdown();
-  if (field::State().NextSlot == field::kSlotCount) Shutdown();
+  if (ToolbarHit(ToolbarCommand::kExit)) Shutdown(os::Ending::kExitButton);
+  if (field::State().NextSlot == field::kSlotCount) Shutdown(os::Ending::kChargeLimit);
   if (ToolbarHit(ToolbarCommand::kBuild)) BuildFlow();
 }
 

@@ -4,6 +4,7 @@
 #include "app/main_loop.h"
 #include "app/workbench.h"
 #include "field/field_state.h"
+#include "field/real6.h"
 #include "gfx/graphics.h"
 #include "pointer/pointer_state.h"
 
@@ -17,6 +18,16 @@ AppState& State() {
 void RunProgram(const std::string& resource_dir) {
   StartUp(resource_dir);
   RunMainLoop();
+}
+
+ProgramEnd RunToEnd(const std::string& resource_dir) {
+  try {
+    RunProgram(resource_dir);
+  } catch (const os::ProcessExit& e) {
+    return {e, {}};
+  } catch (const field::FloatingPointOverflow& e) {
+    return {{os::Describe(os::Ending::kOverflow).code, os::Ending::kOverflow}, e.what()};
+  }
 }
 
 void ResetProgramState() {

@@ -74,9 +74,9 @@ void StartUp(const std::string& resource_dir) {
   RedrawWorkbench(Charges::kNone);
 }
 
-void Shutdown() {
+void Shutdown(os::Ending reason) {
   gfx::CloseGraph();
-  os::ExitProcess(os::ExitCode::kOk);
+  os::ExitProcess(reason);
 }
 
 }  // namespace app

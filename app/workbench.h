@@ -12,6 +12,7 @@
 #include "app/layout.h"
 #include "field/field_box.h"
 #include "gfx/graphics.h"
+#include "os/ending.h"
 
 namespace app {
 
@@ -94,7 +95,8 @@ void RedrawWorkbench(Charges charges);
 // Start-up up to the main loop: charge table reset, text screen cleared,
 // graphics entered and the workbench painted without charges.
 void StartUp(const std::string& resource_dir);
-// CloseGraph and exit code 0.
-[[noreturn]] void Shutdown();
+// CloseGraph, then the process ends for the reason given (the exit button,
+// the charge limit): exit code 0.
+[[noreturn]] void Shutdown(os::Ending reason);
 
 }  // namespace app

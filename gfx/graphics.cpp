@@ -59,7 +59,7 @@ void Enter() {
   if (!g.state.initialised) {
     std::fputs("BGI Error: Graphics not initialized (use InitGraph)\n", stdout);
     std::fflush(stdout);
-    os::ExitProcess(os::ExitCode::kGraphicsFailed);
+    os::ExitProcess(os::Ending::kGraphicsFailed);
   }
   if (++g.state.ops_since_refresh >= kRefreshEvery) {
     g.state.ops_since_refresh = 0;

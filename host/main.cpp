@@ -13,7 +13,6 @@
 
 #include "app/charge_glyph.h"
 #include "app/program.h"
-#include "field/real6.h"
 #include "gfx/graphics.h"
 #include "gfx/null_display.h"
 #include "host/headless_display.h"
@@ -172,15 +171,9 @@ int Run(const host::Options& options) {
     pointer::SetMouseVector(&window->mouse());
   }
 
-  int code = 0;
-  try {
-    app::RunProgram(resources);
-  } catch (const os::ProcessExit& e) {
-    code = e.code;
-  } catch (const field::FloatingPointOverflow& e) {
-    std::cerr << "equipot: fatal error: " << e.what() << "\n";
-    code = os::Code(os::ExitCode::kFloatingPointOverflow);
-  }
+  const app::ProgramEnd end = app::RunToEnd(resources);
+  if (!end.fatal_error.empty()) std::cerr << "equipot: fatal error: " << end.fatal_error << "\n";
+  int code = end.exit.code;
   const bool graphics_started = !gfx::State().init_failed;
   if (window) window->SetRecorder(nullptr);
   pointer::SetMouseVector(nullptr);

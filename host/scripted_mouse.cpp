@@ -16,7 +16,7 @@ void ScriptedMouse::BeforeFunction(pointer::MouseFunction function) {
   Take(script_.actions[next_++]);
 }
 
-void ScriptedMouse::OnScriptEnd() { os::ExitProcess(os::ExitCode::kOk); }
+void ScriptedMouse::OnScriptEnd() { os::ExitProcess(os::Ending::kReplayEnd); }
 
 void ScriptedMouse::Take(const ReplayAction& action) {
   switch (action.kind) {
@@ -39,7 +39,7 @@ void ScriptedMouse::Take(const ReplayAction& action) {
       if (const WriteResult written = write_shot_(path, gfx::Screen()); !written) {
         std::cerr << "equipot: " << Printable(script_.file_name) << ":" << action.line
                   << ": cannot write " << Printable(path) << ": " << written.error << "\n";
-        os::ExitProcess(os::ExitCode::kUsage);
+        os::ExitProcess(os::Ending::kShotFailed);
       }
       return;
   }

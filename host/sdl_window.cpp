@@ -273,7 +273,7 @@ void SdlWindow::EndIfAsked() {
   request_.exit_if_signalled();
   if (!end_asked_) return;
   PresentIfDue(true);
-  os::ExitProcess(os::ExitCode::kOk);
+  os::ExitProcess(os::Ending::kWindowClosed);
 }
 
 void SdlWindow::Close() {
@@ -285,7 +285,7 @@ void SdlWindow::Close() {
 void SdlWindow::EndIfDisplayLost() {
   if (!display_lost_) return;
   std::fprintf(stderr, "equipot: the connection to the display was lost\n");
-  os::ExitProcess(os::ExitCode::kDisplayLost);
+  os::ExitProcess(os::Ending::kDisplayLost);
 }
 
 void SdlWindow::Refresh(const gfx::Framebuffer&) {
@@ -299,7 +299,7 @@ void SdlWindow::Service() {
   // A shown lesson ends at once; the real mouse's run at its next button poll.
   if (shown_driver_ != &mouse_) {
     request_.exit_if_signalled();
-    if (end_asked_) os::ExitProcess(os::ExitCode::kOk);
+    if (end_asked_) os::ExitProcess(os::Ending::kWindowClosed);
   }
   EndIfDisplayLost();
   if (!window_) return;

@@ -26,7 +26,7 @@ void InstallSignalHandlers() {
 }
 
 void ExitIfSignalled() {
-  if (g_signal != 0) os::ExitProcess(os::kSignalExitBase + g_signal);
+  if (g_signal != 0) os::ExitOnSignal(g_signal);
 }
 
 }  // namespace host

@@ -7,7 +7,7 @@
 namespace host {
 
 void InstallSignalHandlers();
-// Ends the process (os::ExitProcess) when a signal has arrived.
+// Ends the process (os::ExitOnSignal) when a signal has arrived.
 void ExitIfSignalled();
 
 }  // namespace host
