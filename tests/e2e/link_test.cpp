@@ -18,6 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 class Links : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -137,9 +143,11 @@ TEST_F(Links, AGigabyteBombStopsAtTheLimitInAboutItsMemory) {
                        ": the script goes on past 16777216 bytes, the most a script may hold\n");
   EXPECT_EQ(r.out, "");
   // The link itself, the reader's 1.9 million actions (20 bytes each) and
-  // the program: a few times the limit, nowhere near the gigabyte.
+  // the program: a few times the limit, nowhere near the gigabyte (a
+  // sanitizer's shadow memory takes more; through a launcher, the launcher's
+  // memory counts).
   if (std::string(EQUIPOT_LAUNCHER).empty()) {
-    EXPECT_LT(r.max_rss_kb, 96 * 1024) << "KiB at most";
+    EXPECT_LT(r.max_rss_kb, (kSanitized ? 256 : 96) * 1024) << "KiB at most";
   }
 }
 
