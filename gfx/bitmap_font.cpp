@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gfx/driver_file.h"
 #include "gfx/graphics.h"
+#include "os/read_file.h"
 
 namespace gfx {
 
@@ -34,7 +34,7 @@ std::optional<BitmapFont> ParseBitmapFont(std::span<const uint8_t> bytes) {
 }
 
 std::optional<BitmapFont> LoadBitmapFont(const std::string& path, std::string* error) {
-  const auto bytes = ReadWholeFile(path, kFileSize + 1, error);
+  const auto bytes = os::ReadWholeFile(path, kFileSize + 1, error);
   if (!bytes) return std::nullopt;
   auto font = ParseBitmapFont(*bytes);
   if (!font && error) *error = "not an 8x8 font file";

@@ -22,10 +22,5 @@ struct DriverInfo {
 
 // nullopt for anything but a well-formed driver file.
 std::optional<DriverInfo> ParseDriverFile(std::span<const unsigned char> bytes);
-// The file's bytes; nullopt, with the reason in *error when given, if it
-// cannot be read or holds more than limit bytes.
-std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& path,
-                                                        size_t limit = 1 << 20,
-                                                        std::string* error = nullptr);
 
 }  // namespace gfx

@@ -12,6 +12,7 @@
 #include "gfx/driver_file.h"
 #include "gfx/stroke_font.h"
 #include "os/process.h"
+#include "os/read_file.h"
 
 namespace gfx {
 
@@ -149,7 +150,7 @@ void InitGraph(int driver, int mode, const std::string& resource_dir) {
   }
   const std::string driver_path = dir + "/" + kDriverFile;
   std::string why;
-  const auto bytes = ReadWholeFile(driver_path, 1 << 20, &why);
+  const auto bytes = os::ReadWholeFile(driver_path, 1 << 20, &why);
   if (!bytes) return fail(driver_path + ": " + why);
   const auto info = ParseDriverFile(*bytes);
   if (!info) return fail(driver_path + ": not a graphics driver file");

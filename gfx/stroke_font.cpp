@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "gfx/driver_file.h"
+#include "os/read_file.h"
 
 namespace gfx {
 
@@ -82,7 +82,7 @@ std::optional<StrokeFont> ParseStrokeFont(std::span<const uint8_t> bytes) {
 }
 
 std::optional<StrokeFont> LoadStrokeFont(const std::string& path) {
-  const auto bytes = ReadWholeFile(path, kMaxFileSize);
+  const auto bytes = os::ReadWholeFile(path, kMaxFileSize);
   if (!bytes) return std::nullopt;
   return ParseStrokeFont(*bytes);
 }

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "gfx/driver_file.h"
 #include "gfx/stroke_font.h"
+#include "os/read_file.h"
 #include "tools/hershey.h"
 #include "tools/write_file.h"
 
@@ -242,7 +242,7 @@ int Fail(const std::string& message) {
 
 std::optional<std::vector<tools::HersheyGlyph>> ReadJhf(const std::string& path,
                                                         std::string& error) {
-  const auto bytes = gfx::ReadWholeFile(path, 1 << 20);
+  const auto bytes = os::ReadWholeFile(path, 1 << 20);
   if (!bytes) {
     error = "cannot read " + path;
     return std::nullopt;

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "os/cp866.h"
 #include "tests/host/test_files.h"
 #include "tools/hershey.h"
 #include "tools/psf_font.h"
@@ -205,22 +204,6 @@ TEST(HersheyReader, RefusesMalformedRecordsNamingTheLine) {
   std::string error;
   tools::ParseJhf("12345  1JZ\n12345  2JZ\n", error);
   EXPECT_EQ(error.rfind("line 2", 0), 0u) << error;
-}
-
-TEST(CodePage866, MapsTheLettersAndTheControlCodePictures) {
-  EXPECT_EQ(os::Cp866ToUnicode(0x1E), U'▲');
-  EXPECT_EQ(os::Cp866ToUnicode(0x1F), U'▼');
-  EXPECT_EQ(os::Cp866ToUnicode(0x7F), U'⌂');
-  EXPECT_EQ(os::Cp866ToUnicode(0x80), U'А');
-  EXPECT_EQ(os::Cp866ToUnicode(0xAF), U'п');
-  EXPECT_EQ(os::Cp866ToUnicode(0xB0), U'░');
-  EXPECT_EQ(os::Cp866ToUnicode(0xE0), U'р');
-  EXPECT_EQ(os::Cp866ToUnicode(0xF0), U'Ё');
-  EXPECT_EQ(os::Cp866ToUnicode(0xFC), U'№');
-  EXPECT_EQ(os::Cp866ToUnicode(0xFF), U'\u00A0');
-  EXPECT_EQ(os::Utf8ToCp866("Ёж, 10 эй"), "\xF0\xA6, 10 \xED\xA9");
-  EXPECT_FALSE(os::Utf8ToCp866("ä"));     // not in the code page
-  EXPECT_FALSE(os::Utf8ToCp866("\xD0"));  // cut UTF-8
 }
 
 // Runs a command and gives its exit status and what it printed.
