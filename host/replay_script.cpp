@@ -344,7 +344,6 @@ ReplayScriptResult ScriptReader::Finish() {
   pending_.clear();
   if (!error_.empty()) return {std::nullopt, error_};
   script_.final_hold_ms = hold_ms_;
-  script_.actions.shrink_to_fit();
   return {std::move(script_), {}};
 }
 
