@@ -2,23 +2,60 @@
 // after it, for every kind of thing a path can name.
 #include "host/safe_file.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
+#include <cstdarg>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "host/picture_file.h"
 #include "host/png_file.h"
 #include "host/session_recorder.h"
 #include "tests/host/test_files.h"
+
+namespace {
+
+// What open(2) does first when it is asked for this path (once), so that a
+// test can change the path between the check of what it names and the open.
+std::string g_open_armed_path;
+std::function<void()> g_before_open;
+
+}  // namespace
+
+// open(2) for this test program: the wrapper above, then the C library's.
+extern "C" int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  if (!g_open_armed_path.empty() && g_open_armed_path == path) {
+    g_open_armed_path.clear();
+    g_before_open();
+  }
+  using Open = int (*)(const char*, int, ...);
+  static const auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
+  return real(path, flags, mode);
+}
 
 namespace {
 
@@ -231,6 +268,266 @@ TEST_F(SafeFile, NewPicturesNeverReplaceAFile) {
   const host::WriteResult nowhere = host::SaveNewPicture((dir_ / "gone").string(), t, fb);
   EXPECT_EQ(nowhere.error, "No such file or directory");
   EXPECT_EQ(fs::path(nowhere.path).parent_path(), dir_ / "gone");
+}
+
+// Each check of what a path names, where it sits: each case is refused (or
+// taken) by that check, not by an earlier one, and would pass it without.
+TEST_F(SafeFile, WhatAPathNamesIsFoundBeforeAnythingIsMade) {
+  struct Case {
+    std::string name;
+    std::function<std::string()> make;  // returns the path
+    std::string error;                  // "" when it can be written
+    std::string target;                 // then where it goes
+    bool direct = false;
+  };
+  const fs::path d = dir_;
+  const std::vector<Case> cases = {
+      {"an empty path", [] { return std::string(); }, "No such file or directory", "", false},
+      // lstat fails for a reason other than absence: no new file is assumed.
+      {"a file taken for a folder",
+       [&] {
+         Put(d / "plain", "x");
+         return (d / "plain" / "x.png").string();
+       },
+       "Not a directory", "", false},
+      // stat through a link fails for a reason other than a missing target.
+      {"links that go round",
+       [&] {
+         fs::create_symlink(d / "b.png", d / "a.png");
+         fs::create_symlink(d / "a.png", d / "b.png");
+         return (d / "a.png").string();
+       },
+       "Too many levels of symbolic links", "", false},
+      {"a link to a folder",
+       [&] {
+         fs::create_symlink(d / "other", d / "folder.png");
+         return (d / "folder.png").string();
+       },
+       "Is a directory", "", false},
+      {"a socket",
+       [&] {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         const std::string path = (d / "socket").string();
+         std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+         EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+         ::close(fd);
+         return path;
+       },
+       "it is not a file, device or FIFO", "", false},
+      // What a link points at decides, not the link itself.
+      {"a link to a FIFO",
+       [&] {
+         EXPECT_EQ(::mkfifo((d / "other" / "fifo").c_str(), 0600), 0);
+         fs::create_symlink(d / "other" / "fifo", d / "to-fifo");
+         return (d / "to-fifo").string();
+       },
+       "", (d / "to-fifo").string(), true},
+      // After a link, ".." is where the link went, so it is kept.
+      {"a folder link, then ..",
+       [&] {
+         fs::create_directories(d / "other" / "deep");
+         fs::create_symlink(d / "other" / "deep", d / "in");
+         return (d / "in" / ".." / "x.png").string();
+       },
+       "", (d / "in" / ".." / "x.png").string(), false},
+      // Without "..", the name is made plain.
+      {"a path with .", [&] { return (d / "." / "other" / "." / "y.png").string(); }, "",
+       (d / "other" / "y.png").string(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "other");
+    const std::string path = c.make();
+    const std::set<std::string> before = Names(dir_);
+    std::string error;
+    const auto target = host::FindWriteTarget(path, error);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(target.has_value(), c.error.empty());
+    if (target) {
+      EXPECT_EQ(target->path, c.target);
+      EXPECT_EQ(target->direct, c.direct);
+    }
+    EXPECT_EQ(Names(dir_), before);  // nothing made
+  }
+  // Written where the system puts the name: beside deep/, not in dir_.
+  fs::remove_all(dir_);
+  fs::create_directories(dir_ / "other" / "deep");
+  fs::create_symlink(dir_ / "other" / "deep", dir_ / "in");
+  ASSERT_TRUE(host::WriteFileSafely((dir_ / "in" / ".." / "x.png").string(), "x"));
+  EXPECT_EQ(Slurp(dir_ / "other" / "x.png"), "x");
+  EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+  // A link to a FIFO is written through; it stays a link.
+  ASSERT_EQ(::mkfifo((dir_ / "other" / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir_ / "other" / "fifo", dir_ / "to-fifo");
+  std::future<std::string> read = ReadFifo(dir_ / "other" / "fifo");
+  EXPECT_TRUE(host::WriteFileSafely((dir_ / "to-fifo").string(), "through"));
+  EXPECT_EQ(read.get(), "through");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "to-fifo"));
+}
+
+// The temporary file's name is cut so that it fits where the target's does.
+TEST_F(SafeFile, ANameAsLongAsTheSystemAllowsIsWritten) {
+  const fs::path target = dir_ / std::string(255, 'n');
+  const host::WriteResult r = host::WriteFileSafely(target.string(), "long");
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(Slurp(target), "long");
+  EXPECT_EQ(Names(dir_), (std::set<std::string>{std::string(255, 'n'), "other"}));
+}
+
+// Found to be a device, then opened: if it is a regular file by then, it is
+// not written through.
+TEST_F(SafeFile, APathThatChangesWhileItIsOpenedIsRefused) {
+  const fs::path path = dir_ / "out.png";
+  fs::create_symlink("/dev/null", path);
+  Put(dir_ / "other" / "swap", "precious");
+  g_open_armed_path = path.string();
+  g_before_open = [&] { fs::rename(dir_ / "other" / "swap", path); };
+  std::string error;
+  const auto file = host::SafeFile::Open(path.string(), error);
+  EXPECT_FALSE(file);
+  EXPECT_EQ(error, "it changed while it was being opened");
+  EXPECT_TRUE(g_open_armed_path.empty()) << "the path was never opened";
+  EXPECT_EQ(Slurp(path), "precious");
+}
+
+// Made beside the target, then renamed over it: only over a regular file,
+// and, for a name that must be new, over nothing.
+TEST_F(SafeFile, WhatCameToTheNameMeanwhileIsNotReplaced) {
+  const fs::path target = dir_ / "shot.png";
+  std::string error;
+  auto file = host::SafeFile::Open(target.string(), error);
+  ASSERT_TRUE(file) << error;
+  file->Write("new");
+  ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+  EXPECT_EQ(file->Commit().error, "it is no longer a regular file");
+  EXPECT_TRUE(fs::is_fifo(target));
+  EXPECT_EQ(Names(dir_), (std::set<std::string>{"other", "shot.png"}));
+  fs::remove(target);
+
+  host::SafeFileOptions fresh;
+  fresh.replace = false;
+  file = host::SafeFile::Open(target.string(), error, fresh);
+  ASSERT_TRUE(file) << error;
+  file->Write("new");
+  Put(target, "came meanwhile");
+  EXPECT_EQ(file->Commit().error, "File exists");
+  EXPECT_EQ(Slurp(target), "came meanwhile");
+  EXPECT_EQ(Names(dir_), (std::set<std::string>{"other", "shot.png"}));
+
+  // Committed once, a file takes no more.
+  fs::remove(target);
+  file = host::SafeFile::Open(target.string(), error);
+  ASSERT_TRUE(file) << error;
+  EXPECT_TRUE(file->Write("once"));
+  EXPECT_TRUE(file->Commit());
+  EXPECT_FALSE(file->Write("twice"));
+  EXPECT_EQ(file->error(), "Bad file descriptor");
+  EXPECT_EQ(file->Commit().error, "Bad file descriptor");
+  EXPECT_EQ(Slurp(target), "once");
+}
+
+// A file that could not be written whole never takes the target's place.
+TEST_F(SafeFile, AFailedWriteIsNeverCommitted) {
+  const fs::path target = dir_ / "shot.png";
+  Put(target, "old picture");
+  std::string error;
+  auto file = host::SafeFile::Open(target.string(), error);
+  ASSERT_TRUE(file) << error;
+  // A file size limit makes the write fail part way (EFBIG, not SIGXFSZ).
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = file->Write(std::string(10000, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(file->error(), "File too large");
+  EXPECT_FALSE(file->Write("more"));
+  EXPECT_EQ(file->Commit().error, "File too large");
+  EXPECT_EQ(Slurp(target), "old picture");
+  file.reset();  // and the temporary file goes with it
+  EXPECT_EQ(Names(dir_), (std::set<std::string>{"other", "shot.png"}));
+}
+
+// A file kept under the target's name plus a suffix (a recording) is made
+// only where nothing is: neither a leftover nor a planted link is used.
+TEST_F(SafeFile, AKeptFileIsMadeOnlyWhereNothingIs) {
+  host::SafeFileOptions kept;
+  kept.kept_suffix = ".recording";
+  const fs::path target = dir_ / "lesson.txt";
+  Put(dir_ / "lesson.txt.recording", "unfinished");
+  fs::create_symlink(dir_ / "other" / "victim", dir_ / "planted.txt.recording");
+  std::string error;
+  EXPECT_FALSE(host::SafeFile::Open(target.string(), error, kept));
+  EXPECT_EQ(error, target.string() + ".recording is there already");
+  EXPECT_EQ(Slurp(dir_ / "lesson.txt.recording"), "unfinished");
+  EXPECT_FALSE(host::SafeFile::Open((dir_ / "planted.txt").string(), error, kept));
+  EXPECT_FALSE(fs::exists(dir_ / "other" / "victim"));
+  // Never committed, what was written stays.
+  {
+    auto file = host::SafeFile::Open((dir_ / "new.txt").string(), error, kept);
+    ASSERT_TRUE(file) << error;
+    file->Write("kept");
+  }
+  EXPECT_EQ(Slurp(dir_ / "new.txt.recording"), "kept");
+}
+
+// A write to a FIFO whose reader takes nothing blocks; a signal ends it
+// with an error rather than the write going on after it.
+TEST_F(SafeFile, ASignalEndsAWriteNobodyReads) {
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct sigaction quiet {
+  }, old{};
+  quiet.sa_handler = [](int) {};
+  sigemptyset(&quiet.sa_mask);  // no SA_RESTART
+  ASSERT_EQ(::sigaction(SIGUSR1, &quiet, &old), 0);
+  std::atomic<bool> done{false};
+  std::atomic<pthread_t> writer{};
+  std::string error;
+  std::thread write([&] {
+    writer = ::pthread_self();
+    std::string open_error;
+    auto file = host::SafeFile::Open(fifo.string(), open_error);
+    if (file) file->Write(std::string(1 << 20, 'x'));  // more than a pipe holds
+    error = file ? file->error() : open_error;
+    done = true;
+  });
+  const int reader = ::open(fifo.c_str(), O_RDONLY);  // never read
+  ASSERT_GE(reader, 0);
+  // Until the write gives up; a signal before it blocks only wakes nothing.
+  while (!done) {
+    ::pthread_kill(writer.load(), SIGUSR1);
+    std::this_thread::yield();
+  }
+  write.join();
+  ::close(reader);
+  ::sigaction(SIGUSR1, &old, nullptr);
+  EXPECT_EQ(error, "Interrupted system call");
+}
+
+// Refused by the system: these need a user the permissions hold for (as
+// root tests/as_user.sh runs them as nobody).
+TEST_F(SafeFile, WithoutPermissionNothingIsMade) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write anything: run as a user (tests/as_user.sh)";
+  // A device or FIFO not writable: checked up front.
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0400), 0);
+  EXPECT_EQ(host::CheckWritable((dir_ / "fifo").string()), "Permission denied");
+  // A folder that takes no new file: nor a temporary one.
+  const fs::path inside = dir_ / "other" / "x.png";
+  Put(inside, "old");
+  fs::permissions(dir_ / "other", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(host::CheckWritable(inside.string()), "Permission denied");
+  EXPECT_EQ(host::WriteFileSafely(inside.string(), "new").error, "Permission denied");
+  EXPECT_EQ(Slurp(inside), "old");
+  EXPECT_EQ(Names(dir_ / "other"), (std::set<std::string>{"x.png"}));
+  fs::permissions(dir_ / "other", fs::perms::owner_all);
 }
 
 }  // namespace
