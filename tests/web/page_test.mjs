@@ -784,8 +784,18 @@ async function oneFile(run, oneFilePath, work, demo, lessonFiles) {
   const copy = path.join(folder, "equipot.html");
   fs.copyFileSync(oneFilePath, copy);
   const data = linkData("click 500 15\nclick 370 255\n");
+  // Everything it needs is inside: opened from disk it asks for nothing else.
+  const asked = [];
+  const note = (request) => asked.push(request.url());
+  await page.page.goto("about:blank");  // the last page's requests are over
+  page.page.on("request", note);
   for (const [where, url] of [["from disk", `file://${copy}`], ["served", run.server.url("equipot.html")]]) {
+    asked.length = 0;
     await page.openUrl(url);
+    if (where === "from disk") {
+      const outside = asked.filter((u) => u !== url && !u.startsWith("data:") && !u.startsWith("blob:"));
+      run.ok(outside.length === 0, `the one file from disk loads nothing but itself and what it holds: ${outside}`);
+    }
     run.figure(`one file ${where}: first frame (ms after navigation)`, Math.round((await page.stats()).firstFrameMs));
     await page.waitFor(() => document.body.dataset.input === "waiting", "the program waiting for input");
     await run.sameScreen(run.native.replay("").pixels, `the one file ${where}: the first screen`);
@@ -793,6 +803,11 @@ async function oneFile(run, oneFilePath, work, demo, lessonFiles) {
       await run.sameScreen(demo, `the one file ${where}: the lesson by link ends on the native replay's screen`);
     }
   }
+  page.page.off("request", note);
+  // A file page has no site to take lessons from.
+  await page.openUrl(`file://${copy}?lesson=lessons/dipole.equipot`);
+  await page.waitFor(() => document.body.dataset.lesson === "error", "the refused lesson");
+  run.ok((await page.message()).includes("lessons/dipole.equipot"), `a file page refuses ?lesson=: ${await page.message()}`);
   // A link the desktop made plays in the page to the desktop's screen.
   const lesson = lessonFiles.find((f) => f.endsWith("dipole.equipot")) || lessonFiles[0];
   const made = new URL(run.native.link(lesson), `file://${copy}`);
