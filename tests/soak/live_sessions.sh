@@ -99,6 +99,7 @@ for s in $(seq "$sessions"); do
   }
   ended[$ending]=$((${ended[$ending]:-0} + 1))
   actions_recorded=$((actions_recorded + $(grep -vc '^#' "$work/rec.txt" || true)))
+  [ $((s % 100)) -ne 0 ] || echo "$s sessions" >&2
 done
 for e in "${!ended[@]}"; do echo "$e: ${ended[$e]}"; done | sort
 echo "live sessions: $sessions, $actions_recorded actions recorded, every replay on the window's last screen; $mid ended mid-reaction"

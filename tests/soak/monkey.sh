@@ -31,9 +31,11 @@ failed=0
 for j in "${!pids[@]}"; do
   wait "${pids[$j]}" || { failed=1; echo "monkey job $j failed:"; tail -n 40 "$work/$j.log"; }
 done
-cat "$work"/*.log | awk -F'[:,]' '/^monkey, / {
-    split($2, a, " "); split($3, b, " "); split($4, c, " ")
-    act[$1] += a[1]; lim[$1] += b[1]; ses[$1] += b[3]; ten[$1] += c[1]
+# Lines "monkey, SHAPE: A actions, L of S sessions at the charge limit, T built ...".
+cat "$work"/*.log | awk '/^monkey, / {
+    name = $0; sub(/^monkey, /, "", name); sub(/:.*/, "", name)
+    rest = $0; sub(/^[^:]*: /, "", rest); split(rest, w, " ")
+    act[name] += w[1]; lim[name] += w[3]; ses[name] += w[5]; ten[name] += w[11]
   }
   END {
     for (k in act) {
