@@ -2,7 +2,8 @@
 // builds each (the second after a new target, with the first's lines in
 // view): one line a field with a digest of every canvas call in order, the
 // stored points and the step offset left. Built over each working
-// precision; fields.sh holds the lines of two builds to each other.
+// precision (and for WebAssembly, by hand); fields.sh holds the lines of
+// two builds to each other.
 //
 //   equipot_field_digest[_PRECISION] FIRST_SEED COUNT [--exact]
 #include <cstdint>
@@ -49,7 +50,11 @@ class DigestCanvas : public field::BuildCanvas {
 
 uint64_t FieldDigest(uint32_t seed, int& charges, int& points) {
   std::mt19937 rng(seed);
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  // From the generator's own numbers, which the standard fixes, so that every
+  // library (and WebAssembly's) makes the same fields from a seed.
+  auto pick = [&](int lo, int hi) {
+    return lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1));
+  };
   // Values the keypad's users type: mostly small, now and then zero or large.
   auto value = [&] {
     switch (pick(0, 9)) {
