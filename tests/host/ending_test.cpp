@@ -2,13 +2,15 @@
 // the program's pointer calls up to it, which the reason changes in nothing.
 // A fatal overflow cannot be reached from the keypad's values, so it is
 // injected where a real one would be raised: in a step of a build.
+#include "os/ending.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <ostream>
-#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,7 +22,6 @@
 #include "host/replay_script.h"
 #include "host/scripted_mouse.h"
 #include "host/signals.h"
-#include "os/ending.h"
 #include "pointer/int33.h"
 #include "tests/app/flows.h"
 
@@ -51,8 +52,9 @@ struct Finished {
 };
 
 // The program with the script as its mouse, from a fresh state.
-Finished RunScript(const std::string& text, const std::string& resources = EQUIPOT_RESOURCE_BUILD_DIR,
-              host::ShotWriter writer = host::WritePngShot) {
+Finished RunScript(const std::string& text,
+                   const std::string& resources = EQUIPOT_RESOURCE_BUILD_DIR,
+                   host::ShotWriter writer = host::WritePngShot) {
   host::ReplayScriptResult parsed = host::ParseReplayScript(text, "ending.lesson");
   if (!parsed.script) throw std::runtime_error(parsed.error);
   app::ResetProgramState();
@@ -127,7 +129,8 @@ TEST_P(Endings, ReasonCodeAndPointerCalls) {
   const EndingCase& c = GetParam();
   std::optional<OverflowAtFirstStep> overflow;
   if (c.overflow) overflow.emplace();
-  const Finished run = RunScript(c.script, c.resources, c.full_disk ? FullDisk : host::WritePngShot);
+  const Finished run =
+      RunScript(c.script, c.resources, c.full_disk ? FullDisk : host::WritePngShot);
   EXPECT_EQ(os::Describe(run.end.exit.reason).name, os::Describe(c.reason).name);
   EXPECT_EQ(run.end.exit.code, c.code);
   EXPECT_EQ(run.end.fatal_error, c.fatal_error);
