@@ -82,19 +82,15 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER EQUIPOT_RESOURCES
 # The double click: the desktop starts the entry's command on the file
 # (with no session bus, so that none is started for it).
 DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus PATH=$installed/bin:$PATH gio open "$lesson" >"$work/open.log" 2>&1 || fail "gio open: $(cat "$work/open.log")"
-wid=
-for _ in $(seq 600); do
-  wid=$("$tool" find "equipot: the lesson has ended" 2>/dev/null) && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window ended the lesson: $(cat "$work/open.log")"
+wid=$("$tool" wait-window "equipot: the lesson has ended") ||
+  fail "no window ended the lesson: $(cat "$work/open.log")"
 shown=$(xdotool getwindowpid "$wid")
 [ "$(tr '\0' ' ' <"/proc/$shown/cmdline")" = "equipot --replay $lesson --show " ] ||
   fail "the window runs '$(tr '\0' ' ' <"/proc/$shown/cmdline")'"
 # The pointer is left on the keypad's OK, where the lesson's last click was.
 "$tool" shows "$wid" "$work/replay.png" 370 250 || fail "the window does not show the lesson's last screen"
 "$tool" close "$wid"
-for _ in $(seq 100); do kill -0 "$shown" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$shown" 2>/dev/null && fail "the window stayed after it was closed"
+# Not a child of this shell: its end is waited for as tail waits for a pid.
+timeout 60 tail --pid="$shown" -f /dev/null || fail "the window stayed after it was closed"
 shown=
 echo "a double click on $(basename "$lesson") played it in the window to its last screen"
