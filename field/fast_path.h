@@ -14,8 +14,9 @@ namespace field {
 // Doubles round once per operation only where the compiler evaluates them in
 // their own format (x86-64 with SSE, aarch64, WebAssembly; not the x87's
 // registers). MPFR, the independent reference, always works exactly.
+constexpr bool kDoublesRoundOnce = FLT_EVAL_METHOD == 0;
 constexpr bool kFastPathAvailable =
-    FLT_EVAL_METHOD == 0 && kWorkingPrecision != WorkingPrecision::kMpfr;
+    kDoublesRoundOnce && kWorkingPrecision != WorkingPrecision::kMpfr;
 
 struct FastPathSwitch {
   bool enabled = kFastPathAvailable;

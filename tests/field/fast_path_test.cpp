@@ -42,7 +42,11 @@ double Cell(Extended x) { return std::ldexp(1.0, field::Decompose(x).exponent - 
 
 class FastPath : public ::testing::Test {
  protected:
-  void SetUp() override { field::SetFastPath(true); }
+  void SetUp() override {
+    // The fast path's functions are sound only where doubles round once.
+    if (!field::kDoublesRoundOnce) GTEST_SKIP() << "doubles are evaluated in wider registers here";
+    field::SetFastPath(true);
+  }
   void TearDown() override { field::SetFastPath(true); }
   template <typename F>
   static auto Exactly(F f) {
