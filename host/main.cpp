@@ -121,7 +121,9 @@ int Run(const host::Options& options) {
     }
   }
   if (!options.screenshot.empty()) {
-    if (const std::string why = host::CheckWritable(options.screenshot); !why.empty()) {
+    std::string why = host::PngNameFault(options.screenshot);
+    if (why.empty()) why = host::CheckWritable(options.screenshot);
+    if (!why.empty()) {
       std::cerr << "equipot: cannot write " << host::Printable(options.screenshot) << ": " << why
                 << "\n";
       return os::Code(os::ExitCode::kUsage);
@@ -198,7 +200,9 @@ int Run(const host::Options& options) {
   }
   // The last screen before graphics mode was left.
   if (!options.screenshot.empty() && graphics_started) {
-    if (const host::WriteResult r = host::WritePng(options.screenshot, gfx::Screen()); !r) {
+    if (const host::WriteResult r =
+            host::WritePng(options.screenshot, gfx::Screen(), {}, options.screenshot_scale);
+        !r) {
       fail_write(options.screenshot, r.error);
     }
   }

@@ -41,7 +41,13 @@ Options (the value may also follow an '='; --scale=2):
   --replay LINK       ... from a lesson's link (ADDRESS#lesson=DATA, with
                       perhaps &pace=MS, which paces it with --show)
   --link FILE         print the link of the lesson in FILE and exit
-  --screenshot FILE   write the last screen to FILE (PNG) when the run ends
+  --screenshot FILE   write the last screen to FILE (PNG) when the run ends;
+                      a file's name must end in .png (a device or FIFO,
+                      such as /dev/stdout, takes any name)
+  --screenshot-scale N
+                      with --screenshot: each screen pixel as N x N pixels
+                      of the picture, 640N x 480N, for print (1 to 16;
+                      default 1, the screen as it is)
   --record FILE       write the session's mouse actions as a replay script
                       (a recorded lesson): to FILE.recording while the
                       session runs, which becomes FILE when it ends; an
@@ -97,27 +103,30 @@ struct OptionSpec {
   std::string_view name;
   Takes takes;
   std::string_view value;  // what the value is, for messages
+  int lo = 0, hi = 0;      // a number's range
 };
-constexpr std::array<OptionSpec, 12> kOptions{{
+constexpr int kMaxScale = 16;
+constexpr std::array<OptionSpec, 13> kOptions{{
     {"--help", Takes::kNothing, ""},
     {"--version", Takes::kNothing, ""},
     {"--resources", Takes::kPath, "a directory"},
-    {"--scale", Takes::kNumber, "a number"},
+    {"--scale", Takes::kNumber, "a number", 1, kMaxScale},
     {"--fullscreen", Takes::kNothing, ""},
     {"--replay", Takes::kPath, "a lesson file or link"},
     {"--link", Takes::kPath, "a lesson file"},
     {"--screenshot", Takes::kPath, "a file name"},
+    {"--screenshot-scale", Takes::kNumber, "a number", 1, kMaxScale},
     {"--record", Takes::kPath, "a file name"},
     {"--show", Takes::kNothing, ""},
-    {"--pace", Takes::kNumber, "a number"},
+    {"--pace", Takes::kNumber, "a number", 0, kMaxPaceMs},
     {"-h", Takes::kNothing, ""},
 }};
 
 ParsedOptions Refused(std::string why) { return {std::nullopt, std::move(why)}; }
 
-std::optional<std::string> SetNumber(std::string_view name, const std::string& s, int& out) {
-  const bool scale = name == "--scale";
-  const int lo = scale ? 1 : 0, hi = scale ? 16 : kMaxPaceMs;
+std::optional<std::string> SetNumber(const OptionSpec& spec, const std::string& s, int& out) {
+  const std::string_view name = spec.name;
+  const int lo = spec.lo, hi = spec.hi;
   int n = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
   if (ec != std::errc() || end != s.data() + s.size() || n < lo || n > hi) {
@@ -182,7 +191,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       o.screenshot = value;
     } else if (name == "--record") {
       o.record = value;
-    } else if (auto e = SetNumber(name, value, name == "--scale" ? o.scale : o.pace_ms)) {
+    } else if (auto e = SetNumber(*spec, value,
+                                  name == "--scale"              ? o.scale
+                                  : name == "--screenshot-scale" ? o.screenshot_scale
+                                                                 : o.pace_ms)) {
       return Refused(*e);
     }
   }
@@ -202,6 +214,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   }
   if (headless && o.fullscreen) {
     return Refused("--fullscreen sets the window, and a replay without --show has none");
+  }
+  if (given.contains("--screenshot-scale") && o.screenshot.empty()) {
+    return Refused("--screenshot-scale scales the picture of --screenshot, which is not given");
   }
   if (!o.record.empty() && !o.replay.empty()) {
     return Refused("--record records a live session; it does not go with --replay");

@@ -8,15 +8,16 @@
 namespace host {
 
 struct Options {
-  std::string resources;    // empty: the default resource directory
-  std::string replay;       // lesson (a script file, a link or a file holding one) to replay
-  std::string link;         // lesson file whose link is printed
-  std::string screenshot;   // PNG written when the run ends
-  std::string record;       // replay script written from an interactive session
-  bool show = false;        // play the replay script in the window
-  int pace_ms = 200;        // pause before each action of a shown replay
-  bool pace_given = false;  // --pace was given: it wins over a link's pace
-  int scale = 0;            // 0: the largest that fits
+  std::string resources;     // empty: the default resource directory
+  std::string replay;        // lesson (a script file, a link or a file holding one) to replay
+  std::string link;          // lesson file whose link is printed
+  std::string screenshot;    // PNG written when the run ends
+  int screenshot_scale = 1;  // each screen pixel as N x N pixels of that PNG
+  std::string record;        // replay script written from an interactive session
+  bool show = false;         // play the replay script in the window
+  int pace_ms = 200;         // pause before each action of a shown replay
+  bool pace_given = false;   // --pace was given: it wins over a link's pace
+  int scale = 0;             // 0: the largest that fits
   bool fullscreen = false;
   bool help = false;
   bool version = false;

@@ -33,6 +33,13 @@ constexpr std::array<ButtonName, 3> kButtonNames{{
 
 }  // namespace
 
+bool EndsWithPng(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string tail(name.substr(name.size() - 4));
+  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return tail == ".png";
+}
+
 std::string_view ButtonWord(Button b) {
   for (const ButtonName& n : kButtonNames) {
     if (n.button == b) return n.name;
@@ -75,13 +82,6 @@ std::string Span(int16_t lo, int16_t hi) { return std::to_string(lo) + ".." + st
 std::string Area(const app::Box& b) { return "x " + Span(b.x1, b.x2) + ", y " + Span(b.y1, b.y2); }
 std::string At(int16_t x, int16_t y) {
   return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-}
-
-bool EndsWithPng(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string tail(name.substr(name.size() - 4));
-  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return tail == ".png";
 }
 
 // What is wrong with a shot's file name, if anything. A script may come from

@@ -71,6 +71,9 @@ struct ReplayScriptResult {
   std::string error;  // "FILE:LINE: expected ...", set when script is empty
 };
 
+// Whether a file name ends in ".png", in any case: a picture file's name.
+bool EndsWithPng(std::string_view name);
+
 // The script's word for a button: left, right or middle.
 std::string_view ButtonWord(Button b);
 

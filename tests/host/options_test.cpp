@@ -32,6 +32,10 @@ TEST(Options, GoodCommandLines) {
             "https://e.org/equipot.html#lesson=a&pace=5");
   EXPECT_TRUE(host::ParseOptions({"--help"}).options->help);
   EXPECT_EQ(host::ParseOptions({}).options->scale, 0);
+  EXPECT_EQ(host::ParseOptions({}).options->screenshot_scale, 1);
+  EXPECT_EQ(host::ParseOptions({"--screenshot", "a.png", "--screenshot-scale", "4"})
+                .options->screenshot_scale,
+            4);
   // --opt=value is --opt value; the value may hold '=' itself.
   const auto eq = host::ParseOptions({"--scale=2", "--record=a=b.txt", "--screenshot=x.png"});
   ASSERT_TRUE(eq.options) << eq.error;
@@ -52,6 +56,17 @@ TEST(Options, EachCommandLineIsAcceptedOrRefusedWithItsReason) {
       {{"--replay", "s.txt", "--show", "--pace", "0", "--scale", "2", "--fullscreen"}, ""},
       {{"--record", "lesson.txt", "--scale", "2", "--screenshot", "end.png"}, ""},
       {{"--fullscreen"}, ""},
+      {{"--replay", "s.txt", "--screenshot", "big.png", "--screenshot-scale", "4"}, ""},
+      {{"--screenshot=big.png", "--screenshot-scale=16"}, ""},
+      {{"--screenshot-scale", "2"},
+       "--screenshot-scale scales the picture of --screenshot, which is not given"},
+      {{"--screenshot", "a.png", "--screenshot-scale", "0"},
+       "--screenshot-scale takes a whole number from 1 to 16, not '0'"},
+      {{"--screenshot", "a.png", "--screenshot-scale", "17"},
+       "--screenshot-scale takes a whole number from 1 to 16, not '17'"},
+      {{"--screenshot", "a.png", "--screenshot-scale", "1.5"},
+       "--screenshot-scale takes a whole number from 1 to 16, not '1.5'"},
+      {{"--screenshot", "a.png", "--screenshot-scale"}, "--screenshot-scale needs a number"},
       {{"--help", "--pace", "5"}, ""},  // help says its piece whatever comes with it
       // Options that would do nothing in the mode chosen.
       {{"--pace", "50"}, "--pace goes with --show: it paces a replay shown in the window"},
