@@ -9,8 +9,8 @@
 
 #include "gfx/bitmap_font.h"
 #include "os/cp866.h"
+#include "os/safe_file.h"
 #include "tools/psf_font.h"
-#include "tools/write_file.h"
 
 namespace {
 
@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_bitmap_font: left blank, not in %s:%s\n", in_path.c_str(),
                  missing.c_str());
   }
-  if (!tools::WriteFileWhole(out_path, gfx::SerializeBitmapFont(font))) {
-    return Fail("cannot write " + out_path);
-  }
+  const os::WriteResult written = os::WriteFileSafely(out_path, gfx::SerializeBitmapFont(font));
+  if (!written) return Fail("cannot write " + out_path + ": " + written.error);
   return 0;
 }

@@ -17,8 +17,8 @@
 
 #include "gfx/stroke_font.h"
 #include "os/read_file.h"
+#include "os/safe_file.h"
 #include "tools/hershey.h"
-#include "tools/write_file.h"
 
 namespace {
 
@@ -318,6 +318,7 @@ int main(int argc, char** argv) {
   }
   const std::string bytes = gfx::SerializeStrokeFont(font);
   if (bytes.empty()) return Fail("the font does not fit its file format");
-  if (!tools::WriteFileWhole(out_path, bytes)) return Fail("cannot write " + out_path);
+  const os::WriteResult written = os::WriteFileSafely(out_path, bytes);
+  if (!written) return Fail("cannot write " + out_path + ": " + written.error);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,7 @@ std::pair<int, std::string> RunCommand(const std::string& command) {
 TEST(FontTools, BadSourcesFailWithAMessageAndWriteNothing) {
   const TempDir dir;
   const std::string out = (dir.path / "out").string();
+  const std::string unwritable = (dir.path / "no-such-folder" / "out").string();
   const std::string garbage = dir.Write("garbage", "garbage, not a font");
   fs::create_directories(dir.path / "hershey");
   const std::string hershey = (dir.path / "hershey").string();
@@ -235,6 +237,10 @@ TEST(FontTools, BadSourcesFailWithAMessageAndWriteNothing) {
       {std::string(EQUIPOT_MAKE_BITMAP_FONT), "usage"},
       {std::string(EQUIPOT_MAKE_STROKE_FONT) + " " + hershey + " " + out, "line 2"},
       {std::string(EQUIPOT_MAKE_STROKE_FONT) + " /nonexistent " + out, "cannot read"},
+      {std::string(EQUIPOT_MAKE_BITMAP_FONT) + " " + EQUIPOT_CONSOLE_FONT + " " + unwritable,
+       "cannot write " + unwritable + ": No such file or directory"},
+      {std::string(EQUIPOT_MAKE_STROKE_FONT) + " " + EQUIPOT_HERSHEY_DIR + " " + unwritable,
+       "cannot write " + unwritable + ": No such file or directory"},
   };
   for (const Case& c : cases) {
     const auto [status, said] = RunCommand(c.command);
@@ -242,6 +248,10 @@ TEST(FontTools, BadSourcesFailWithAMessageAndWriteNothing) {
     EXPECT_NE(said.find(c.says), std::string::npos) << c.command << ": " << said;
     EXPECT_FALSE(fs::exists(out)) << c.command;
   }
+  // Not even a temporary file is left.
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.path)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"garbage", "hershey"}));
   // The real sources convert, saying only which code points the console font lacks.
   const auto [status, said] =
       RunCommand(std::string(EQUIPOT_MAKE_BITMAP_FONT) + " " + EQUIPOT_CONSOLE_FONT + " " + out);

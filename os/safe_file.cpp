@@ -1,4 +1,4 @@
-#include "host/safe_file.h"
+#include "os/safe_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace host {
+namespace os {
 
 namespace fs = std::filesystem;
 
@@ -227,4 +227,4 @@ WriteResult WriteFileSafely(const std::string& path, std::string_view contents,
   return file->Commit();
 }
 
-}  // namespace host
+}  // namespace os
