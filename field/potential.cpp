@@ -45,12 +45,17 @@ namespace {
   return ToReal6Within(c, 0x1p-50 * (__builtin_fabs(a) + __builtin_fabs(q_d)), result);
 }
 
-// d := fl53(a + b); whether that is a + b exactly. Knuth's two-sum gives the
-// error e with a + b = d + e exactly (rounding to nearest, no overflow).
+// Knuth's two-sum: the error of d = fl53(a + b), with a + b = d + e exactly
+// (rounding to nearest, no overflow).
+[[gnu::always_inline]] inline double SumError(double a, double b, double d) {
+  const double a_part = d - b, b_part = d - a_part;
+  return (a - a_part) + (b - b_part);
+}
+
+// d := fl53(a + b); whether that is a + b exactly.
 [[gnu::always_inline]] inline bool ExactSum(double a, double b, double& d) {
   d = a + b;
-  const double a_part = d - b, b_part = d - a_part;
-  return (a - a_part) + (b - b_part) == 0.0;
+  return SumError(a, b, d) == 0.0;
 }
 
 // Whether a distance lies beyond a cut-off: exact either way, since a Real6
@@ -123,19 +128,72 @@ int Offset16(int pixel, int charge) { return static_cast<int16_t>(pixel - charge
 
 namespace {
 
+// The second look at a term whose sum lies near a midpoint: the sum again as
+// a double-double, a + q = c + t to about 2^-102 of S = |a| + |q|, so that
+// only the working precision's own roundings are left to bound. Out of line:
+// it is seldom needed.
+//
+// Dekker's product: p + e = x y exactly (rounding to nearest, no overflow or
+// underflow, which operands of three Real6 values at most never meet), by
+// Veltkamp's split of each factor into halves of 26 bits.
+[[gnu::always_inline]] inline void ExactProduct(double x, double y, double& p, double& e) {
+  constexpr double kSplit = 0x1p27 + 1;
+  const double cx = kSplit * x, x_hi = cx - (cx - x), x_lo = x - x_hi;
+  const double cy = kSplit * y, y_hi = cy - (cy - y), y_lo = y - y_hi;
+  p = x * y;
+  e = ((x_hi * y_hi - p) + x_hi * y_lo + x_lo * y_hi) + x_lo * y_lo;
+}
+
+// n - q d for q = fl(n / d): exact, as that remainder is a double, n - p is
+// exact by Sterbenz's lemma (p = fl(q d) lies within a factor 2 of n) and
+// the last subtraction gives the remainder itself.
+[[gnu::always_inline]] inline double Remainder(double n, double d, double q) {
+  double p, e;
+  ExactProduct(q, d, p, e);
+  return (n - p) - e;
+}
+
+// With (c, e_s) the exact sum a + q_d (two-sum) and q = q_d + z for the
+// correction z the caller finds to within 2^-102 |q|: t = fl(e_s + z) is off
+// by 2^-53 |e_s + z| <= 2^-104 S, so |a + q - (c + t)| < 2^-101 S. The
+// working precision has x = fl64(a + q_e), with |q_e - q| <= 2^-62.99 |q|
+// for either term (shown at each), so
+//     |x - (a + q)| <= 2^-62.99 |q| + 2^-64 (|a| + (1 + 2^-62) |q|) < 2^-62.4 S,
+// and b = 2^-61 fl(|a| + |q_d|) bounds |x - (c + t)| with a margin of 2.5
+// (S <= (1 + 2^-52) (|a| + |q_d|)).
+[[gnu::noinline]] bool SecondLook(double a, double q_d, double z, Real6& result) {
+  const double c = a + q_d, e_s = SumError(a, q_d, c);
+  const double b = 0x1p-61 * (__builtin_fabs(a) + __builtin_fabs(q_d));
+  return ToReal6Near(c, e_s + z, b, result);
+}
+
 [[gnu::always_inline]] inline bool TryPotentialTerm(Real6 p, Real6 coulomb_q, Real6 r, Real6& sum) {
   // The term q = 100 Q / r of exact operands: q_e = fl64(q) and q_d = fl53(q),
   // off by 2^-64 and 2^-53 of |q|.
-  return TermSumWithin(Real6AsDouble(p), Real6AsDouble(coulomb_q) / Real6AsDouble(r), sum);
+  const double n = Real6AsDouble(coulomb_q), d = Real6AsDouble(r), q_d = n / d;
+  if (TermSumWithin(Real6AsDouble(p), q_d, sum)) return true;
+  // q = q_d + rho / d exactly; its quotient is off by 2^-53 of
+  // |rho / d| <= 2^-53 |q|.
+  return SecondLook(Real6AsDouble(p), q_d, Remainder(n, d, q_d) / d, sum);
 }
 
 [[gnu::always_inline]] inline bool TrySlopeTerm(Real6 s, Real6 slope_q, Real6 r, Real6& sum) {
   // The term q = 95 Q / r^2 over two roundings, r^2 first: each way
   // q_rounded = q (1 + beta) / (1 + alpha) with |alpha|, |beta| <= u, so off
-  // by at most 2u / (1 - u) of |q|: below 2^-62 for u = 2^-64 and below
+  // by at most 2u / (1 - u) of |q|: below 2^-62.99 for u = 2^-64 and below
   // 2^-51.9 for u = 2^-53.
-  const double rd = Real6AsDouble(r);
-  return TermSumWithin(Real6AsDouble(s), Real6AsDouble(slope_q) / (rd * rd), sum);
+  const double rd = Real6AsDouble(r), n = Real6AsDouble(slope_q);
+  const double rr = rd * rd, q_d = n / rr;
+  if (TermSumWithin(Real6AsDouble(s), q_d, sum)) return true;
+  // r^2 = rr + rr_e exactly, and n / rr = q_d + rho / rr exactly; with
+  // eps = rr_e / rr (|eps| <= 2^-53), q = (n / rr) / (1 + eps)
+  //     = q_d + (rho - q_d rr_e) / rr + O(2^-105 |q|).
+  // The product, difference and quotient below are each off by 2^-53 of
+  // values at most 2^-52 |q| (times rr): with the rest, below 2^-102 |q|.
+  double rr_same, rr_e;  // rr_same is rr
+  ExactProduct(rd, rd, rr_same, rr_e);
+  const double rho = Remainder(n, rr, q_d);
+  return SecondLook(Real6AsDouble(s), q_d, (rho - q_d * rr_e) / rr, sum);
 }
 
 [[gnu::always_inline]] inline bool TrySeedGap(Real6 target, Real6 potential, Real6& gap) {

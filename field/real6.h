@@ -84,6 +84,7 @@ class Real6 {
   friend Real6 Real6FromBytes(const std::array<uint8_t, 6>& bytes);
   friend double Real6AsDouble(Real6 v);
   friend bool ToReal6Within(double c, double w, Real6& result);
+  friend bool ToReal6Near(double c, double t, double b, Real6& result);
 
  private:
   explicit Real6(Extended value) : value_(real6_detail::Store(value)) {}
@@ -210,6 +211,60 @@ inline Real6 ToReal6BySplitting(Extended x) {
   const bool tie = (rest_bits & ~kSign) == exponent - (uint64_t{40} << kMantissaBits);
   if (inside & !tie) return Real6(hi);
   return ToReal6ByParts(x);
+}
+
+// The fast path's second look, where ToReal6Within saw a midpoint within
+// reach: x known as the double-double c + t to within b,
+//     |x - (c + t)| <= b,   |t| + b <= 2^-46 |c| (as computed),
+// far closer than one double's reach. Returns true with ToReal6(x) where the
+// side of the one midpoint near c is sure; false on a tie or too near to
+// tell, and outside 2^-126 <= |c| < 2^126.
+//
+// Proof. Let A = |c| in [2^e, 2^(e+1)), cell = 2^(e-39) the spacing of its
+// 40-bit values (the binade below has cell/2), u = |x| - A. As computed,
+// |t| + b <= 2^-46 A, so truly below 2^-45 A < 2^(e-44) = cell/32 (rounding
+// moves it by 2^-52 of itself), which keeps x on c's side of zero and gives
+// |u| <= |t| + b < cell/32. m, A's 40 bits with the first dropped bit set, is
+// the midpoint of A's cell, and d = A - m is exact (one exponent, 13 low
+// bits). Every other midpoint lies at least cell/4 from A (the last of the
+// binade below lies cell/4 below its first value), or cell/2 - |d| within
+// the binade. If |d| > cell/8, no midpoint lies within cell/8 of A, none
+// between A and |x|, and g(|x|) = g(A), rounded on the bits as in
+// ToReal6Within. Otherwise m is the only midpoint within reach, and
+//     |x| - m = d + t' + r,   t' = t signed towards |c|,   |r| <= b;
+// D = fl(d + t') is off by 2^-53 of itself, so |D| > 2b makes |d + t'| > b
+// and |x| - m of D's sign: above m, g(|x|) is the 40-bit value above (the
+// kept bits plus one, a carry stepping the exponent); below, the kept bits.
+// A tie, |x| = m, never passes. A < 2^126 keeps the result at most 2^126.
+[[gnu::always_inline]] inline bool ToReal6Near(double c, double t, double b, Real6& result) {
+  using real6_detail::DoubleBits;
+  using real6_detail::DoubleFromBits;
+  constexpr uint64_t kSign = uint64_t{1} << 63, kExponent = uint64_t{0x7FF} << 52;
+  constexpr uint64_t kHalf = uint64_t{1} << 12, kDropped = (uint64_t{1} << 13) - 1;
+  constexpr uint64_t kLowest = uint64_t{1023 - 126} << 52, kHighest = uint64_t{1023 + 126} << 52;
+  const uint64_t c_bits = DoubleBits(c), a_bits = c_bits & ~kSign;
+  if (!(a_bits >= kLowest && a_bits < kHighest)) return false;  // NaNs too
+  const double a = DoubleFromBits(a_bits);
+  const double towards = (c_bits & kSign) ? -t : t;
+  if (!(__builtin_fabs(towards) + b <= 0x1p-46 * a)) return false;
+  const uint64_t kept = a_bits & ~kDropped;
+  const double d = a - DoubleFromBits(kept | kHalf);
+  const double cell = DoubleFromBits((a_bits & kExponent) - (uint64_t{39} << 52));
+  uint64_t rounded;
+  if (__builtin_fabs(d) > 0x1p-3 * cell) {
+    rounded = (a_bits + kHalf) & ~kDropped;
+  } else {
+    const double side = d + towards;
+    if (side > 2 * b) {
+      rounded = kept + (kHalf << 1);
+    } else if (side < -2 * b) {
+      rounded = kept;
+    } else {
+      return false;
+    }
+  }
+  result = Real6(Real6::Held{}, DoubleFromBits(rounded | (c_bits & kSign)));
+  return true;
 }
 
 }  // namespace field

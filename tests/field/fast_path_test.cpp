@@ -100,9 +100,42 @@ TEST_F(FastPath, RoundsOnlyWhereNoMidpointIsWithinReach) {
   }
 }
 
+TEST_F(FastPath, SecondLookDecidesTheSideOfTheMidpointNear) {
+  constexpr double mid = 1 + 0x1p-40;  // between 1 and 1 + 2^-39
+  struct Case {
+    const char* what;
+    double c, t, b;
+    bool taken;
+    double expected;  // where taken
+  };
+  const Case cases[] = {
+      {"just above the midpoint", mid, 0x1p-60, 0x1p-70, true, 1 + 0x1p-39},
+      {"just below the midpoint", mid, -0x1p-60, 0x1p-70, true, 1},
+      {"too near to tell", mid, 0x1p-60, 0x1p-61, false, 0},
+      {"a tie is left to the exact way", mid, 0, 0, false, 0},
+      {"negative, farther from zero", -mid, -0x1p-60, 0x1p-70, true, -(1 + 0x1p-39)},
+      {"negative, nearer zero", -mid, 0x1p-60, 0x1p-70, true, -1.0},
+      {"just below a binade's first value", 1, -0x1p-50, 0x1p-70, true, 1},
+      {"across the midpoint below 2", 2 - 0x1p-40, 0x1p-60, 0x1p-70, true, 2},
+      {"no midpoint near", 1 + 0x1p-42, 0x1p-50, 0x1p-60, true, 1},
+      {"a correction too large", mid, 0x1p-45, 0, false, 0},
+      {"below 2^-126", 0x1p-127, 0, 0, false, 0},
+      {"from 2^126 on", 0x1p126, 0, 0, false, 0},
+      {"not a number", std::nan(""), 0, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    Real6 r;
+    ASSERT_EQ(field::ToReal6Near(c.c, c.t, c.b, r), c.taken) << c.what;
+    if (c.taken) {
+      EXPECT_EQ(D(r), c.expected) << c.what;
+    }
+  }
+}
+
 // A sum of 1.5 x 2^(t + 39), whose cell is 2^t, and an exact term q near the
 // cell's midpoint: the working precision rounds the sum to 64 bits (at
-// 2^(t - 24)), doubles to 53 (at 2^(t - 13)), and the store to 40.
+// 2^(t - 24)), doubles to 53 (at 2^(t - 13)), and the store to 40. The first
+// look's margin is about 2^-11 of a cell, the second look's 2^-20.
 TEST_F(FastPath, TermsOnAMidpointTakeTheExactWay) {
   constexpr int t = -30;  // sums near 768, as potentials are
   const double cell = std::ldexp(1.0, t), sum = 1.5 * std::ldexp(1.0, t + 39);
@@ -115,11 +148,13 @@ TEST_F(FastPath, TermsOnAMidpointTakeTheExactWay) {
   const Case cases[] = {
       {"an exact tie goes away from zero", 0.5, false, 1},
       {"below a tie beyond 64 bits: the first rounding makes the tie", 0.5 - 0x1p-30, false, 1},
-      {"below a tie within 64 bits", 0.5 - 0x1p-20, false, 0},
-      {"inside the margin", 0.5 - 0x1p-13, false, 0},
-      {"inside the margin, above", 0.5 + 0x1p-13, false, 1},
-      {"outside the margin, below", 0.5 - 0x1p-8, true, 0},
-      {"outside the margin, above", 0.5 + 0x1p-8, true, 1},
+      {"below a tie within 64 bits, inside the second margin", 0.5 - 0x1p-23, false, 0},
+      {"above a tie within 64 bits, inside the second margin", 0.5 + 0x1p-23, false, 1},
+      {"outside the second margin, below", 0.5 - 0x1p-17, true, 0},
+      {"outside the second margin, above", 0.5 + 0x1p-17, true, 1},
+      {"inside the first margin", 0.5 - 0x1p-13, true, 0},
+      {"outside the first margin, below", 0.5 - 0x1p-8, true, 0},
+      {"outside the first margin, above", 0.5 + 0x1p-8, true, 1},
   };
   for (const Case& c : cases) {
     for (const double sign : {1.0, -1.0}) {
@@ -212,24 +247,38 @@ class FastPathRandom : public FastPath {
   }
 
   struct Tally {
-    int within = 0, beyond = 0, taken = 0, total = 0;
+    int near = 0, taken = 0, total = 0;
   };
-  // x the exact value before its store, s the sum of the magnitudes that
-  // scales the margin, fast and exact the two results.
-  void Check(Tally& tally, Extended x, double s, bool taken, Real6 fast, Real6 exact) {
+  // x the exact value before its store, fast and exact the two results; a
+  // midpoint nearer x than `within` must be handed over, one farther than
+  // `beyond` kept; `near` counts the cases nearer than `counted`.
+  void Check(Tally& tally, Extended x, double within, double beyond, double counted, bool taken,
+             Real6 fast, Real6 exact) {
     ++tally.total;
     if (taken) {
       ++tally.taken;
       ASSERT_EQ(D(fast), D(exact)) << "x = " << field::ExtToDouble(x);
     }
     const double off = FromMidpoint(x) * Cell(x);
-    if (off < 0x1p-51 * s) {
-      ++tally.within;
+    tally.near += off < counted;
+    if (off < within) {
       EXPECT_FALSE(taken) << "within the margin, x = " << field::ExtToDouble(x);
-    } else if (off > 0x1p-49 * s) {
-      ++tally.beyond;
+    }
+    if (off > beyond) {
       EXPECT_TRUE(taken) << "beyond the margin, x = " << field::ExtToDouble(x);
     }
+  }
+  // A term's sum, s the sum of the magnitudes that scales its margins: the
+  // first look's about 2^-50 s, which the search must meet often; the second
+  // look's about 2^-61 s, taken where the sum has not cancelled below s / 32.
+  void CheckTerm(Tally& tally, Extended x, double s, bool taken, Real6 fast, Real6 exact) {
+    const double beyond = std::fabs(field::ExtToDouble(x)) > s / 32 ? 0x1p-59 * s : HUGE_VAL;
+    Check(tally, x, 0x1p-63 * s, beyond, 0x1p-51 * s, taken, fast, exact);
+  }
+  // One rounding: its margin is 2^-51 of the result.
+  void CheckRounding(Tally& tally, Extended x, bool taken, Real6 fast, Real6 exact) {
+    const double m = std::fabs(field::ExtToDouble(x));
+    Check(tally, x, 0x1p-52 * m, 0x1p-50 * m, 0x1p-52 * m, taken, fast, exact);
   }
   static constexpr int kCases = 300000;
 };
@@ -248,18 +297,18 @@ TEST_F(FastPathRandom, TermsDivideNearMidpoints) {
     bool taken = field::FastPotentialTerm(p, coulomb_q, r, fast);
     const Extended xp = field::ExtAdd(
         field::FromReal6(p), field::ExtDiv(field::FromReal6(coulomb_q), field::FromReal6(r)));
-    Check(potential, xp, std::fabs(D(p)) + std::fabs(100.0 * q / D(r)), taken, fast,
-          Exactly([&] { return field::AddPotentialTerm(p, coulomb_q, r); }));
+    CheckTerm(potential, xp, std::fabs(D(p)) + std::fabs(100.0 * q / D(r)), taken, fast,
+              Exactly([&] { return field::AddPotentialTerm(p, coulomb_q, r); }));
     taken = field::FastSlopeTerm(s, slope_q, r, fast);
     const Extended rr = field::ExtMul(field::FromReal6(r), field::FromReal6(r));
     const Extended xs =
         field::ExtAdd(field::FromReal6(s), field::ExtDiv(field::FromReal6(slope_q), rr));
-    Check(slope, xs, std::fabs(D(s)) + std::fabs(95.0 * q / (D(r) * D(r))), taken, fast,
-          Exactly([&] { return field::AddSlopeTerm(s, slope_q, r); }));
+    CheckTerm(slope, xs, std::fabs(D(s)) + std::fabs(95.0 * q / (D(r) * D(r))), taken, fast,
+              Exactly([&] { return field::AddSlopeTerm(s, slope_q, r); }));
     if (HasFatalFailure()) return;
   }
   for (const Tally* t : {&potential, &slope}) {
-    EXPECT_GT(t->within, 20);  // the search meets enough cases within the margin
+    EXPECT_GT(t->near, 20);  // the search meets enough cases for the second look
     EXPECT_GT(t->taken, t->total * 9 / 10);
   }
 }
@@ -273,12 +322,10 @@ TEST_F(FastPathRandom, RootsNearMidpoints) {
     const bool taken = field::FastChargeDistance(dx, dy, fast);
     const Extended x = field::ExtSqrt(field::ExtFromInt(int64_t{dx} * dx + int64_t{dy} * dy));
     if (dx == 0 && dy == 0) continue;
-    // One rounding: its margin is 2^-51 of the root, not 2^-50.
-    Check(roots, x, field::ExtToDouble(x) / 2, taken, fast,
-          Exactly([&] { return field::ChargeDistance(dx, dy); }));
+    CheckRounding(roots, x, taken, fast, Exactly([&] { return field::ChargeDistance(dx, dy); }));
     if (HasFatalFailure()) return;
   }
-  EXPECT_GT(roots.within, 20);
+  EXPECT_GT(roots.near, 20);
 }
 
 TEST_F(FastPathRandom, SeedGapsAndScoresNearMidpoints) {
@@ -299,7 +346,7 @@ TEST_F(FastPathRandom, SeedGapsAndScoresNearMidpoints) {
     // A difference exact in doubles is rounded as it is, ties included.
     const double d = D(target) - D(potential);
     if (d - D(target) == -D(potential) && d + D(potential) == D(target)) continue;
-    Check(gaps, x, field::ExtToDouble(x) / 2, taken, fast, exact);
+    CheckRounding(gaps, x, taken, fast, exact);
 
     // The score against a best just above, on and just below it.
     for (const Real6 best : {field::ToReal6(x), Near(field::ExtToDouble(x))}) {
@@ -312,7 +359,7 @@ TEST_F(FastPathRandom, SeedGapsAndScoresNearMidpoints) {
     }
     if (HasFatalFailure()) return;
   }
-  EXPECT_GT(gaps.within, 20);
+  EXPECT_GT(gaps.near, 20);
 }
 
 // Whole builds both ways: the same picture, points and step offset, two
