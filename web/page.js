@@ -115,10 +115,11 @@
   }
 
   // What the tests and the curious read: the time of the first frame, of the
-  // last pointer event, since when the program has been waiting for input,
+  // last pointer event and the last press, since when the program has been waiting for input,
   // when the last session started and its lesson ended; how many pointer
   // events the page has seen.
-  const stats = { firstFrameMs: 0, lastPointerMs: 0, waitingSinceMs: 0, sessionStartMs: 0, lessonDoneMs: 0, pointerEvents: 0 };
+  const stats = { firstFrameMs: 0, lastPointerMs: 0, lastPressMs: 0, waitingSinceMs: 0, sessionStartMs: 0, lessonDoneMs: 0,
+                  pointerEvents: 0 };
   window.equipotPage = stats;
 
   // The program goes on: with input, or (timedOut) after its wait's timer,
@@ -242,6 +243,7 @@
     });
     buttonsHeld = held;
     stats.lastPointerMs = performance.now();
+    if (e.type === "pointerdown") stats.lastPressMs = stats.lastPointerMs;
     ++stats.pointerEvents;
     if (e.type === "pointerdown" || e.type === "pointerup") e.preventDefault();
     wake();

@@ -463,7 +463,7 @@ async function demoByPointer(run) {
   await page.click(...DEMO);
   await page.click(...OK);
   const stats = await page.stats();
-  run.figure("demonstration build, OK to last line (ms)", Math.round(stats.waitingSinceMs - stats.lastPointerMs));
+  run.figure("demonstration build, OK pressed to last line (ms)", Math.round(stats.waitingSinceMs - stats.lastPressMs));
   const { pixels } = run.native.replay(`click ${DEMO}\nclick ${OK}\n`.replace(/,/g, " "));
   await run.sameScreen(pixels, "clicks on the canvas: the demonstration build as --replay draws it");
   return pixels;
@@ -502,6 +502,17 @@ async function endAndNewSession(run) {
   const ended = run.native.replay(`click ${DEMO[0]} ${DEMO[1]}\nclick ${OK[0]} ${OK[1]}\nmove ${EXIT[0]} ${EXIT[1]}\npress left\nrelease left\n`);
   await run.sameScreen(ended.pixels, "the exit button: the last screen stays");
   run.ok(await page.page.$eval("#new-session", (b) => !b.hidden && b.offsetWidth > 0), "the ended page offers a new session");
+  // The ended session, recorded and shared, replays to its last screen.
+  const file = await run.download("record lesson once ended", ".txt", () => page.clickElement("record-lesson"));
+  if (file) {
+    const replayed = run.native.replay(fs.readFileSync(file, "utf8")).pixels;
+    run.ok(replayed.equals(ended.pixels), `Record once the session ended replays to its last screen (${differences(replayed, ended.pixels)})`);
+  }
+  const seen = Number(await page.data("share") || 0);
+  await page.clickElement("share-lesson");
+  await page.waitFor((n) => Number(document.body.dataset.share || 0) > n, "the shared link", seen);
+  const shared = run.native.replayLink(await page.page.$eval("#share-link", (e) => e.value)).pixels;
+  run.ok(shared.equals(ended.pixels), `Share once the session ended replays to its last screen (${differences(shared, ended.pixels)})`);
   await page.clickElement("new-session");
   await page.waitFor(() => document.body.dataset.state === "running" && document.body.dataset.input === "waiting", "the new session's first frame");
   await run.sameScreen(run.native.replay("").pixels, "the new session starts as a fresh process does");
