@@ -11,6 +11,7 @@
 
 #include "fuzz/property.h"
 #include "gfx/stroke_font.h"
+#include "tests/support/stroke_text.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Drawing every code walks every segment once, each within reach of its pen.
   std::string all_codes(256, '\0');
   for (int c = 0; c < 256; ++c) all_codes[c] = static_cast<char>(c);
-  Require(gfx::StrokeTextWidth(*font, all_codes) == advances, "text width sums the advances");
+  Require(test_support::StrokeTextWidth(*font, all_codes) == advances,
+          "text width sums the advances");
   size_t drawn = 0;
   gfx::ForEachStrokeSegment(*font, 0, 0, all_codes, [&](int x1, int y1, int x2, int y2) {
     Require(x1 >= -128 && x2 >= -128 && x1 < advances + 128 && x2 < advances + 128,

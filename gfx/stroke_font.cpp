@@ -116,10 +116,4 @@ std::string SerializeStrokeFont(const StrokeFont& font) {
   return out + body;
 }
 
-int StrokeTextWidth(const StrokeFont& font, std::string_view text) {
-  int width = 0;
-  for (const char c : text) width += font.glyphs[static_cast<unsigned char>(c)].advance;
-  return width;
-}
-
 }  // namespace gfx

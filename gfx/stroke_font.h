@@ -40,9 +40,6 @@ std::optional<StrokeFont> LoadStrokeFont(const std::string& path);
 // more than 255 points). Glyphs with no advance and no strokes are left out.
 std::string SerializeStrokeFont(const StrokeFont& font);
 
-// Width in pixels of text at size 1.
-int StrokeTextWidth(const StrokeFont& font, std::string_view text);
-
 // Calls line(x1, y1, x2, y2) for every stroke segment of text placed at (x, y).
 template <typename LineFn>
 void ForEachStrokeSegment(const StrokeFont& font, int x, int y, std::string_view text,

@@ -27,8 +27,5 @@ WriteResult WritePng(const std::string& path, const gfx::Framebuffer& screen,
 // device, FIFO or socket (/dev/stdout) takes the bytes whatever its name.
 // A directory, or a folder that is missing, is for CheckWritable to name.
 std::string PngNameFault(const std::string& path);
-// Reads a PNG written by WritePng (or any 640x480 palette PNG whose palette
-// starts with the VGA colours) back into colour indices; for tests.
-std::optional<gfx::Framebuffer> ReadPng(const std::string& path);
 
 }  // namespace host

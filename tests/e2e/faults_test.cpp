@@ -6,8 +6,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "host/png_file.h"
 #include "tests/e2e/run_program.h"
+#include "tests/support/png_reader.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(Faults, SignalsEndALongReplayInOrder) {
                                    e2e::Interrupt{signo, 700});
     EXPECT_EQ(r.exit_code, 128 + signo) << r.err;
     // The run ended in order: the last screen was still written.
-    EXPECT_TRUE(host::ReadPng(png)) << signo;
+    EXPECT_TRUE(test_support::ReadPng(png)) << signo;
     fs::remove_all(dir);
   }
 }

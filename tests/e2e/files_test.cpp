@@ -17,9 +17,9 @@
 #include <sstream>
 #include <thread>
 
-#include "host/png_file.h"
 #include "tests/e2e/run_program.h"
 #include "tests/host/test_files.h"
+#include "tests/support/png_reader.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST_F(Files, PicturesGoThroughDevicesAndLinksAndReplaceOnlyRegularFiles) {
   const std::vector<Case> cases = {
       {"absent", [](const fs::path& d) { return d / "new.png"; },
        [](const fs::path& p, const std::string&) {
-         EXPECT_TRUE(host::ReadPng(p));
+         EXPECT_TRUE(test_support::ReadPng(p));
          EXPECT_EQ(ModeOf(p) & 0777, NewFileMode());
        }},
       {"regular",
@@ -94,7 +94,7 @@ TEST_F(Files, PicturesGoThroughDevicesAndLinksAndReplaceOnlyRegularFiles) {
          e2e::WriteFile((d / "old.png").string(), "an old picture");
          return d / "old.png";
        },
-       [](const fs::path& p, const std::string&) { EXPECT_TRUE(host::ReadPng(p)); }},
+       [](const fs::path& p, const std::string&) { EXPECT_TRUE(test_support::ReadPng(p)); }},
       {"read-only leftover .part",
        [](const fs::path& d) {
          e2e::WriteFile((d / "y.png.part").string(), "leftover");
@@ -102,7 +102,7 @@ TEST_F(Files, PicturesGoThroughDevicesAndLinksAndReplaceOnlyRegularFiles) {
          return d / "y.png";
        },
        [](const fs::path& p, const std::string&) {
-         EXPECT_TRUE(host::ReadPng(p));
+         EXPECT_TRUE(test_support::ReadPng(p));
          EXPECT_EQ(ModeOf(p) & 0777, NewFileMode());
          EXPECT_EQ(Slurp(p.string() + ".part"), "leftover");
        }},
@@ -115,7 +115,7 @@ TEST_F(Files, PicturesGoThroughDevicesAndLinksAndReplaceOnlyRegularFiles) {
        },
        [](const fs::path& p, const std::string&) {
          EXPECT_TRUE(fs::is_symlink(p));
-         EXPECT_TRUE(host::ReadPng(p.parent_path() / "real" / "x.png"));
+         EXPECT_TRUE(test_support::ReadPng(p.parent_path() / "real" / "x.png"));
        }},
       {"FIFO",
        [](const fs::path& d) {
@@ -197,7 +197,7 @@ TEST_F(Files, ShotsWriteOnlyPictureFilesBelowTheCurrentFolder) {
   const std::string script = e2e::WriteFile(dir_ + "/shot.txt", "shot in/a.png\n");
   const auto r = e2e::RunEquipot({"--replay", script}, {}, 60, {}, folder.string());
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(host::ReadPng(folder / "pictures" / "a.png"));
+  EXPECT_TRUE(test_support::ReadPng(folder / "pictures" / "a.png"));
 }
 
 TEST_F(Files, DeviceNodesAreWrittenThroughNotReplaced) {

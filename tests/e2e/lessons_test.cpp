@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "gfx/graphics.h"
-#include "host/png_file.h"
 #include "tests/e2e/run_program.h"
 #include "tests/host/test_files.h"
+#include "tests/support/png_reader.h"
 
 namespace {
 
@@ -253,7 +253,7 @@ std::string FirstLine(const fs::path& path) {
 std::optional<gfx::Framebuffer> Replay(const fs::path& lesson, const fs::path& picture,
                                        e2e::RunResult& run) {
   run = e2e::RunEquipot({"--replay", lesson.string(), "--screenshot", picture.string()});
-  return host::ReadPng(picture.string());
+  return test_support::ReadPng(picture.string());
 }
 
 // The table holds every shipped lesson, in the list's order, and the

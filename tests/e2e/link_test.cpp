@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "host/lesson_link.h"
-#include "host/png_file.h"
 #include "host/replay_script.h"
 #include "tests/e2e/run_program.h"
 #include "tests/host/deflate_streams.h"
+#include "tests/support/png_reader.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ class Links : public ::testing::Test {
     const std::string png = dir_ + "/screen-" + std::to_string(++shots_) + ".png";
     const e2e::RunResult r = e2e::RunEquipot({"--replay", lesson, "--screenshot", png});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    return host::ReadPng(png);
+    return test_support::ReadPng(png);
   }
 
   std::string dir_;

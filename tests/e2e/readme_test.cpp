@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/png_file.h"
 #include "tests/e2e/run_program.h"
+#include "tests/support/png_reader.h"
 
 namespace {
 
@@ -48,8 +48,8 @@ TEST(Readme, TheDemonstrationCommandPaintsTheReadmePicture) {
   }
   const auto r = e2e::RunEquipot(args);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const auto made = host::ReadPng(dir + "/demo.png");
-  const auto shown = host::ReadPng(std::string(EQUIPOT_SOURCE_DIR) + "/docs/demo.png");
+  const auto made = test_support::ReadPng(dir + "/demo.png");
+  const auto shown = test_support::ReadPng(std::string(EQUIPOT_SOURCE_DIR) + "/docs/demo.png");
   ASSERT_TRUE(made && shown);
   size_t differ = 0;
   for (size_t i = 0; i < made->pixels.size(); ++i) differ += made->pixels[i] != shown->pixels[i];

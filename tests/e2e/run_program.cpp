@@ -14,8 +14,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/png_file.h"
 #include "tests/host/test_files.h"
+#include "tests/support/png_reader.h"
 
 namespace e2e {
 
@@ -149,7 +149,7 @@ std::optional<gfx::Framebuffer> ReplayToScreen(const std::string& name, const st
   const std::string png = dir + "/out.png";
   RunResult r = RunEquipot({"--replay", script_path, "--screenshot", png});
   if (result) *result = r;
-  auto screen = host::ReadPng(png);
+  auto screen = test_support::ReadPng(png);
   std::filesystem::remove_all(dir);
   return screen;
 }

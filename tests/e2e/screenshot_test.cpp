@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "gfx/graphics.h"
-#include "host/png_file.h"
 #include "tests/e2e/run_program.h"
 #include "tests/host/test_files.h"
+#include "tests/support/png_reader.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ class Screenshot : public ::testing::Test {
 TEST_F(Screenshot, ScaledPicturesAreTheScreenInBlocks) {
   const std::string exact = dir_ + "/exact.png";
   ASSERT_EQ(e2e::RunEquipot({"--replay", script_, "--screenshot", exact}).exit_code, 0);
-  const std::optional<gfx::Framebuffer> screen = host::ReadPng(exact);
+  const std::optional<gfx::Framebuffer> screen = test_support::ReadPng(exact);
   ASSERT_TRUE(screen);
   struct Case {
     std::vector<std::string> scale_args;  // after --screenshot PATH
@@ -132,7 +132,7 @@ TEST_F(Screenshot, ANameNotEndingInPngIsRefusedBeforeAnythingStarts) {
   const e2e::RunResult upper =
       e2e::RunEquipot({"--replay", script_, "--screenshot", dir_ + "/PICTURE.PNG"});
   EXPECT_EQ(upper.exit_code, 0) << upper.err;
-  EXPECT_TRUE(host::ReadPng(dir_ + "/PICTURE.PNG"));
+  EXPECT_TRUE(test_support::ReadPng(dir_ + "/PICTURE.PNG"));
 }
 
 }  // namespace

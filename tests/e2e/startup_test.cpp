@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "gfx/graphics.h"
-#include "host/png_file.h"
 #include "tests/e2e/run_program.h"
+#include "tests/support/png_reader.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ TEST(StartUp, BrokenStrokedFontFallsBackToTheBitmapFont) {
     const std::string script = e2e::WriteFile(dir + "/script.txt", "move 100 100\n");
     const auto r = e2e::RunEquipot({"--resources", dir, "--replay", script, "--screenshot", png});
     EXPECT_EQ(r.exit_code, 0) << dir << r.err;
-    const auto s = host::ReadPng(png);
+    const auto s = test_support::ReadPng(png);
     ASSERT_TRUE(s) << dir;
     // "выход" in the 8x8 font: black pixels in the exit button, within one text row.
     int black = 0;

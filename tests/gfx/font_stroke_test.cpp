@@ -13,6 +13,7 @@
 
 #include "gfx/stroke_font.h"
 #include "os/cp866.h"
+#include "tests/support/stroke_text.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST(StrokeFont, TaskPagesFitTheirBoxWithoutLinesTouching) {
       ASSERT_FALSE(e.Empty()) << line.text;
       EXPECT_GT(e.left, 100) << line.text;
       EXPECT_LT(e.right, 530) << line.text << ": into the scroll bar";
-      EXPECT_LE(line.x + gfx::StrokeTextWidth(BuiltFont(), text), 530) << line.text;
+      EXPECT_LE(line.x + test_support::StrokeTextWidth(BuiltFont(), text), 530) << line.text;
       EXPECT_GT(e.top, 100) << line.text;
       EXPECT_LT(e.bottom, 270) << line.text << ": down to the OK box";
       // A blank pixel row between a line's descenders and the next one's top.
@@ -165,8 +166,8 @@ TEST(StrokeFont, SegmentsFollowTheStrokesAndThePenAdvances) {
   const std::vector<std::array<int, 4>> expected = {
       {100, 20, 100, 25}, {100, 25, 103, 25}, {110, 20, 110, 25}, {110, 25, 113, 25}};
   EXPECT_EQ(segments, expected);
-  EXPECT_EQ(gfx::StrokeTextWidth(font, "L L"), 16);
-  EXPECT_EQ(gfx::StrokeTextWidth(font, "x"), 0);  // absent glyphs take no room
+  EXPECT_EQ(test_support::StrokeTextWidth(font, "L L"), 16);
+  EXPECT_EQ(test_support::StrokeTextWidth(font, "x"), 0);  // absent glyphs take no room
 }
 
 bool SameFont(const gfx::StrokeFont& a, const gfx::StrokeFont& b) {

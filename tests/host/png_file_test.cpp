@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "tests/host/test_files.h"
+#include "tests/support/png_reader.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ TEST(PngFile, RoundTripKeepsEveryIndexAndThePalette) {
   const test_files::TempDir dir("png");
   const auto path = (dir / "roundtrip.png").string();
   ASSERT_TRUE(host::WritePng(path, fb));
-  const auto back = host::ReadPng(path);
+  const auto back = test_support::ReadPng(path);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->pixels, fb.pixels);
 
@@ -38,7 +39,7 @@ TEST(PngFile, UnwritablePathFailsAndLeavesNothing) {
   EXPECT_FALSE(r);
   EXPECT_EQ(r.error, "No such file or directory");
   EXPECT_EQ(r.path, "/nonexistent-dir/x.png");
-  EXPECT_FALSE(host::ReadPng("/nonexistent-dir/x.png"));
+  EXPECT_FALSE(test_support::ReadPng("/nonexistent-dir/x.png"));
 }
 
 }  // namespace

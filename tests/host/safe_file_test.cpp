@@ -29,6 +29,7 @@
 #include "host/png_file.h"
 #include "host/session_recorder.h"
 #include "tests/host/test_files.h"
+#include "tests/support/png_reader.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ TEST_F(SafeFile, NewPicturesNeverReplaceAFile) {
   const host::WriteResult second = host::SaveNewPicture(dir_.string(), t, fb);
   ASSERT_TRUE(second);
   EXPECT_NE(first.path, second.path);
-  EXPECT_TRUE(host::ReadPng(first.path) && host::ReadPng(second.path));
+  EXPECT_TRUE(test_support::ReadPng(first.path) && test_support::ReadPng(second.path));
 
   // Relative folders come back absolute; a missing one says why.
   const fs::path cwd = fs::current_path();

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "gfx/graphics.h"
-#include "host/png_file.h"
 #include "os/process.h"
 #include "pointer/int33.h"
 #include "pointer/mouse_services.h"
 #include "pointer/pointer_services.h"
 #include "tests/host/test_files.h"
+#include "tests/support/png_reader.h"
 
 namespace {
 
@@ -159,8 +159,8 @@ TEST_F(ScriptedMouseTest, ShotWritesTheScreenAsItIsAtThatPoll) {
   PressInfo();
   screen.At(5, 5) = 15;  // drawn between two polls
   PressInfo();
-  const auto one = host::ReadPng(dir / "a dir" / "one.png");
-  const auto two = host::ReadPng(dir / "two.PNG");
+  const auto one = test_support::ReadPng(dir / "a dir" / "one.png");
+  const auto two = test_support::ReadPng(dir / "two.PNG");
   ASSERT_TRUE(one && two);
   EXPECT_EQ(one->pixels, expected.pixels);
   EXPECT_EQ(two->At(5, 5), 15);

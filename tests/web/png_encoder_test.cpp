@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "host/png_file.h"
+#include "tests/support/png_reader.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(WebPng, LibpngReadsBackEveryScreen) {
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(std::fwrite(png.data(), 1, png.size(), f), png.size());
     ASSERT_EQ(std::fclose(f), 0);
-    const std::optional<gfx::Framebuffer> back = host::ReadPng(path);
+    const std::optional<gfx::Framebuffer> back = test_support::ReadPng(path);
     ASSERT_TRUE(back.has_value());
     EXPECT_TRUE(back->pixels == screen.pixels);
   }

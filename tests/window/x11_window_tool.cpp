@@ -53,6 +53,7 @@
 
 #include "gfx/graphics.h"
 #include "host/png_file.h"
+#include "tests/support/png_reader.h"
 
 namespace {
 
@@ -387,7 +388,7 @@ int PrintPlacement(Display* d, Window w) {
 // picture's every window pixel the colour of its nearest screen pixel (those
 // in the 16x16 box at X, Y not compared), and black around it.
 int Shows(Display* d, Window w, const char* expected_png, int ix, int iy) {
-  const auto expected = host::ReadPng(expected_png);
+  const auto expected = test_support::ReadPng(expected_png);
   XWindowAttributes a;
   if (!expected || !XGetWindowAttributes(d, w, &a)) return 2;
   XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width),
@@ -421,7 +422,7 @@ int Shows(Display* d, Window w, const char* expected_png, int ix, int iy) {
 // first-frame: starts the command and reports how long it took until its
 // window showed the expected picture.
 int FirstFrame(Display* d, int scale, const char* expected_png, int ix, int iy, char** command) {
-  const auto expected = host::ReadPng(expected_png);
+  const auto expected = test_support::ReadPng(expected_png);
   if (!expected) {
     std::fprintf(stderr, "cannot read %s\n", expected_png);
     return 2;
