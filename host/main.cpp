@@ -16,6 +16,7 @@
 #include "gfx/graphics.h"
 #include "gfx/null_display.h"
 #include "host/headless_display.h"
+#include "host/help_page.h"
 #include "host/lesson_source.h"
 #include "host/options.h"
 #include "host/picture_file.h"
@@ -153,6 +154,7 @@ int Run(const host::Options& options) {
     request.icon = app::ChargeGlyphPicture(app::kIconChargeValue);
     request.exit_if_signalled = host::ExitIfSignalled;
     request.save_picture = SavePicture;
+    request.help = host::FindHelpPage(ExecutableDir());
     host::LoadedWindow loaded = host::LoadWindow(request, ExecutableDir());
     window = std::move(loaded.window);
     no_window.error = loaded.error;  // said when graphics fails to start
@@ -219,7 +221,7 @@ int main(int argc, char** argv) {
     return os::Code(os::ExitCode::kUsage);
   }
   if (parsed.options->help) {
-    std::cout << host::HelpText();
+    std::cout << host::HelpText(host::FindHelpPage(ExecutableDir()).path);
     return 0;
   }
   if (parsed.options->version) {

@@ -18,7 +18,11 @@
 
 namespace host {
 
-std::string HelpText() {
+std::string HelpText(const std::string& help_page) {
+  const std::string page =
+      help_page.empty() ? "share/equipot/help.html beside the program's bin directory, which is "
+                          "not there"
+                        : help_page;
   return R"(Usage: equipot [OPTION]...
 Equipotential lines of point charges: a workbench for the physics classroom.
 
@@ -81,9 +85,15 @@ Lesson words, each played as the clicks a student makes:
   clear, exit         the clear or the exit button
   wait MS             shown (--show): hold the screen MS ms longer
 
-In the window, F11 toggles full screen and F12 saves a picture of the
-screen (PNG) in the pictures directory, or the current directory where
-there is none; the title shows where it went, or why it was not saved.
+In the window, F1 opens the help in the browser, F11 toggles full screen
+and F12 saves a picture of the screen (PNG) in the pictures directory, or
+the current directory where there is none; the title shows where it went,
+or why it was not saved.
+
+The workbench's rules, in Russian and English, are in the help page, which
+F1 opens and any browser shows:
+)" + page +
+         R"(
 
 Exit status: 0 when the program ends through its exit button, the charge
 limit, the window being closed or the end of a replay script; 1 when

@@ -29,7 +29,8 @@ struct ParsedOptions {
 };
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
-std::string HelpText();
+// help_page: where the help page is, said at the end; "" when there is none.
+std::string HelpText(const std::string& help_page = {});
 
 // --resources, then $EQUIPOT_RESOURCES, then the installed data directory
 // beside the executable, then the build's own resource directory.

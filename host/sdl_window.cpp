@@ -21,7 +21,7 @@ namespace host {
 namespace {
 
 constexpr int kDefaultRefreshHz = 60;
-// How long F12's outcome stays in the title.
+// How long F12's or F1's outcome stays in the title.
 constexpr uint32_t kNoteMs = 4000;
 // How long a poll that finds nothing waits for an event. Any event ends the
 // wait at once, so this costs no latency; it only sets how often an idle
@@ -311,6 +311,9 @@ void SdlWindow::Service() {
     HandleOtherEvent(e);
   }
   if (shown_driver_ != &mouse_) SDL_FlushEvents(kMouseFirst, kMouseLast);
+  if (help_opener_.running() > 0) {
+    if (const auto ended = help_opener_.Ended(); ended && !ended->empty()) HelpNotOpened(*ended);
+  }
   if (!note_.empty() && SDL_TICKS_PASSED(SDL_GetTicks(), note_until_ms_)) {
     note_.clear();
     ShowTitle();
@@ -380,6 +383,7 @@ void SdlWindow::HandleOtherEvent(const SDL_Event& e) {
       if (e.key.repeat) return;
       if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
       if (e.key.keysym.sym == SDLK_F12) SavePicture();
+      if (e.key.keysym.sym == SDLK_F1) OpenHelp();
       return;
     default:
       return;
@@ -391,11 +395,27 @@ void SdlWindow::SavePicture() {
   if (outcome.saved) {
     std::printf("equipot: screen saved to %s\n", outcome.text.c_str());
     std::fflush(stdout);
-    note_ = "saved " + outcome.text;
+    Note("saved " + outcome.text);
   } else {
     std::fprintf(stderr, "equipot: %s\n", outcome.text.c_str());
-    note_ = "not saved: " + outcome.text;
+    Note("not saved: " + outcome.text);
   }
+}
+
+void SdlWindow::OpenHelp() {
+  const HelpPage& help = request_.help;
+  const std::string why = help.path.empty() ? help.error : help_opener_.Start(help.path);
+  if (!why.empty()) return HelpNotOpened(why);
+  Note("opening the help in the browser: " + help.path);
+}
+
+void SdlWindow::HelpNotOpened(const std::string& why) {
+  std::fprintf(stderr, "equipot: help not opened: %s\n", why.c_str());
+  Note("help not opened: " + why);
+}
+
+void SdlWindow::Note(const std::string& note) {
+  note_ = note;
   note_until_ms_ = SDL_GetTicks() + kNoteMs;
   ShowTitle();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gfx/graphics.h"
+#include "host/help_page.h"
 #include "host/live_pointer.h"
 #include "host/mouse_driver.h"
 #include "host/window.h"
@@ -110,6 +111,10 @@ class SdlWindow : public Window {
   void PublishState(bool waiting);
   void ToggleFullscreen();
   void SavePicture();
+  // F1: the help page in the desktop's browser; a failure is said as F12's.
+  void OpenHelp();
+  void HelpNotOpened(const std::string& why);
+  void Note(const std::string& note);
   void ShowTitle();
   void WatchDisplay();
 
@@ -140,6 +145,7 @@ class SdlWindow : public Window {
   std::string title_ = "equipot";
   std::string note_;
   uint32_t note_until_ms_ = 0;
+  DesktopOpener help_opener_;
 };
 
 }  // namespace host

@@ -12,6 +12,7 @@
 
 #include "app/charge_glyph.h"
 #include "gfx/graphics.h"
+#include "host/help_page.h"
 #include "host/mouse_driver.h"
 
 namespace host {
@@ -33,6 +34,7 @@ struct WindowRequest {
   app::GlyphPicture icon;
   void (*exit_if_signalled)() = nullptr;
   PictureOutcome (*save_picture)() = nullptr;
+  HelpPage help;  // what F1 opens in the desktop's browser
 };
 
 class Window : public gfx::Display {

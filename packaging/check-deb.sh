@@ -74,7 +74,8 @@ dpkg-deb -c "$deb" | tee "$work/contents"
 expected=(./usr/bin/equipot ./usr/share/equipot/vga.drv ./usr/share/equipot/font8x8.fnt
   ./usr/share/equipot/bdld.font ./usr/share/applications/equipot.desktop
   ./usr/share/man/man6/equipot.6.gz ./usr/share/doc/equipot/copyright
-  ./usr/share/applications/equipot-lesson.desktop ./usr/share/mime/packages/equipot.xml)
+  ./usr/share/applications/equipot-lesson.desktop ./usr/share/mime/packages/equipot.xml
+  ./usr/share/equipot/help.html)
 # The shipped lessons, as lessons/lessons.cmake lists them.
 cat >"$work/lessons.cmake" <<EOF
 include("$source_dir/lessons/lessons.cmake")

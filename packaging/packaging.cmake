@@ -60,6 +60,10 @@ install(FILES ${packaging_out}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/do
 include(${PROJECT_SOURCE_DIR}/lessons/lessons.cmake)
 list(TRANSFORM EQUIPOT_LESSONS PREPEND ${EQUIPOT_LESSON_DIR}/ OUTPUT_VARIABLE lesson_files)
 install(FILES ${lesson_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/equipot/lessons)
+# The workbench's rules in Russian and English, a page of its own that F1
+# opens in the browser. Beside the resources rather than in doc/, which
+# minimal systems leave out: the program itself uses it.
+install(FILES ${PROJECT_SOURCE_DIR}/help/help.html DESTINATION ${CMAKE_INSTALL_DATADIR}/equipot)
 install(FILES ${packaging_src}/equipot.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES ${packaging_src}/equipot-lesson.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # A package's triggers refresh the desktop's caches; an install straight

@@ -143,6 +143,15 @@ TEST(Options, HelpStatesTheScriptLimits) {
   }
 }
 
+// --help points to the help page where the program found it.
+TEST(Options, HelpPointsToTheHelpPage) {
+  const std::string help = host::HelpText("/opt/x/share/equipot/help.html");
+  EXPECT_NE(help.find("F1 opens the help"), std::string::npos);
+  EXPECT_NE(help.find("\n/opt/x/share/equipot/help.html\n"), std::string::npos);
+  EXPECT_NE(host::HelpText().find("share/equipot/help.html beside the program's bin directory"),
+            std::string::npos);
+}
+
 TEST(Options, ResourceDirectoryOrder) {
   host::Options o;
   o.resources = "/from/option";

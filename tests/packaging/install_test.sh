@@ -37,6 +37,9 @@ fi
 for f in vga.drv font8x8.fnt bdld.font; do
   cmp -s "$build_resources/$f" "$installed/share/equipot/$f" || fail "share/equipot/$f is not the built $f"
 done
+# The help page F1 opens, the source tree's.
+cmp -s "$(dirname "$0")/../../help/help.html" "$installed/share/equipot/help.html" ||
+  fail "share/equipot/help.html is not help/help.html"
 
 desktop=$installed/share/applications/equipot.desktop
 [ -f "$desktop" ] || fail "no share/applications/equipot.desktop"
