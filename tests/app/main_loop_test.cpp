@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "app/app_state.h"
 #include "app/keypad_dialog.h"
 #include "field/charge_table.h"
 #include "field/construction.h"
 #include "field/field_state.h"
+#include "pointer/pointer_state.h"
 #include "tests/app/flows.h"
 #include "tests/app/session.h"
 
@@ -148,6 +151,12 @@ TEST_P(Flow, DriverCallsAndVisibility) {
   std::vector<int> want{0};
   want.insert(want.end(), c.visibility.begin(), c.visibility.end());
   EXPECT_EQ(VisibilityAtShowsAndHides(s), want);
+  // Every flow returns to a visible pointer confined to the workbench, with
+  // set A's note that it has shown the pointer standing.
+  EXPECT_EQ(s.driver.visibility, 0);
+  EXPECT_EQ((std::array<int, 4>{s.driver.min_x, s.driver.min_y, s.driver.max_x, s.driver.max_y}),
+            (std::array<int, 4>{26, 1, 614, 394}));
+  EXPECT_TRUE(pointer::State().set_a.cursor_shown);
 }
 
 const Seq kPlacement =
@@ -165,6 +174,11 @@ const FlowCase kFlowCases[] = {
      kClickCycle + kPollClick + kAfterDialog,
      {-1, 0}},
     {"Clear", {Click(kClearX, kToolbarY)}, kClickCycle + kWindow + kShowB, {0}},
+    // The clear's show finds the pointer visible, so the next hide hides it.
+    {"ClearThenTask",
+     {Click(kClearX, kToolbarY), Click(kTaskX, kToolbarY), Click(500, 280)},
+     kClickCycle + kWindow + kShowB + kClickCycle + kPollClick + kAfterDialog,
+     {0, -1, 0}},
     {"Build",
      {Click(kBuildX, kToolbarY), kOk},
      kClickCycle + kHideB + kKeypadOpen + kPollClick + kHideA + kHideB + kWindow + kShowB + kShowA,
@@ -185,6 +199,27 @@ TEST(MainLoop, WindowsAndStartPositionOfAPlacement) {
                                              {7, 210, 430}, {8, 130, 270}, {4, 366, 256},  // keypad
                                              {7, 26, 614},  {8, 1, 394}};  // after it
   EXPECT_EQ(got, want);
+}
+
+// The keypad puts the pointer on its OK key, wherever it was, and keeps it
+// on the panel: the lowest keys' bottom row, 271, is out of reach.
+TEST(MainLoop, KeypadPointerStartsOnOkAndStaysOnThePanel) {
+  struct Case {
+    const char* name;
+    std::vector<Action> script;  // a placement far outside the panel, then a push
+    int x, y;
+  };
+  const Case cases[] = {
+      {"opened", {Click(30, 380)}, 366, 256},
+      {"pushed down and left", {Click(30, 380), MoveTo(0, 479)}, 210, 270},
+      {"pushed up and right", {Click(30, 380), MoveTo(639, 0)}, 430, 130},
+  };
+  for (const Case& c : cases) {
+    const Session s = RunSession(c.script);
+    EXPECT_EQ(s.driver.x, c.x) << c.name;
+    EXPECT_EQ(s.driver.y, c.y) << c.name;
+    EXPECT_EQ(s.driver.visibility, 0) << c.name;
+  }
 }
 
 TEST(MainLoop, PlacementTakesThePressPosition) {
