@@ -20,6 +20,7 @@
 
 #include "app/charge_glyph.h"
 #include "gfx/graphics.h"
+#include "os/safe_file.h"
 
 namespace {
 
@@ -48,16 +49,30 @@ std::vector<png_byte> RenderIcon(const app::GlyphPicture& glyph, int size) {
   return rgba;
 }
 
+// Encoded in memory, then written whole or not at all.
 bool WriteRgbaPng(const std::filesystem::path& path, int size, const std::vector<png_byte>& rgba) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(size);
   image.height = static_cast<png_uint_32>(size);
   image.format = PNG_FORMAT_RGBA;
-  if (png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) return true;
-  std::fprintf(stderr, "make_icon: cannot write %s: %s\n", path.c_str(), image.message);
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
+  std::string png;
+  png_alloc_size_t bytes = 0;
+  if (png_image_write_to_memory(&image, nullptr, &bytes, 0, rgba.data(), 0, nullptr)) {
+    png.resize(bytes);
+    if (png_image_write_to_memory(&image, png.data(), &bytes, 0, rgba.data(), 0, nullptr)) {
+      png.resize(bytes);
+    } else {
+      png.clear();
+    }
+  }
+  if (png.empty()) {
+    std::fprintf(stderr, "make_icon: cannot encode %s: %s\n", path.c_str(), image.message);
+    return false;
+  }
+  const os::WriteResult written = os::WriteFileSafely(path.string(), png);
+  if (written) return true;
+  std::fprintf(stderr, "make_icon: cannot write %s: %s\n", path.c_str(), written.error.c_str());
   return false;
 }
 
