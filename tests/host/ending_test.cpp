@@ -184,8 +184,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Endings, testing::ValuesIn(kEndingCases),
 
 // A signal ends the run at the next driver call, before the program acts on
 // it. In a child process of its own: the handlers and the flag stay there.
+// The child is forked, not started again: under qemu-user the test binary
+// cannot exec itself.
 TEST(EndingsDeathTest, ASignalEndsAtTheNextDriverCall) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(
       {
         host::InstallSignalHandlers();
