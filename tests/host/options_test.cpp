@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "host/lesson_words.h"
 #include "host/replay_script.h"
@@ -100,6 +102,20 @@ TEST(Options, EachCommandLineIsAcceptedOrRefusedWithItsReason) {
       {{"--resources="}, "--resources needs a directory, not an empty one"},
       {{"--show=yes"}, "--show takes no value"},
       {{"--replay", "a", "--replay", "b"}, "--replay is given twice"},
+      {{"-h", "-h"}, "-h is given twice"},
+      {{"-h", "--help"}, ""},  // two spellings, each given once
+      {{"-h=1"}, "unknown option '-h=1'"},
+      // Where two options are refused, the first in the table says why.
+      {{"--replay", "s", "--pace", "5", "--scale", "2"},
+       "--pace goes with --show: it paces a replay shown in the window"},
+      {{"--record", "r", "--replay", "s", "--pace", "5"},
+       "--pace goes with --show: it paces a replay shown in the window"},
+      {{"--scale", "2", "--link", "a"},
+       "--link prints a lesson's link and runs nothing; it goes with no other option"},
+      {{"--record", "r", "--fullscreen", "--scale", "2", "--replay", "s"},
+       "--scale sets the window, and a replay without --show has none"},
+      {{"--record", "r", "--fullscreen", "--replay", "s"},
+       "--fullscreen sets the window, and a replay without --show has none"},
       // What is not an option is called what it is.
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
       {{"--frobnicate=1"}, "unknown option '--frobnicate'"},
@@ -150,6 +166,35 @@ TEST(Options, HelpPointsToTheHelpPage) {
   EXPECT_NE(help.find("\n/opt/x/share/equipot/help.html\n"), std::string::npos);
   EXPECT_NE(host::HelpText().find("share/equipot/help.html beside the program's bin directory"),
             std::string::npos);
+}
+
+// --help lists each form of each option of the table, once, at a line's
+// start, and keeps them within a terminal's width.
+TEST(Options, HelpListsTheTable) {
+  const std::string help = host::HelpText();
+  for (const host::Option& option : host::OptionTable()) {
+    for (const host::OptionUsage* usage : {&option.usage, &option.second_usage}) {
+      if (usage->text.empty()) continue;
+      std::string form = "\n  " + std::string(option.name);
+      if (!usage->value.empty()) form += " " + std::string(usage->value);
+      const size_t at = help.find(form);
+      EXPECT_NE(at, std::string::npos) << form;
+      EXPECT_EQ(help.find(form, at + 1), std::string::npos) << form << " twice";
+      const std::string text = host::UsageText(option, *usage, host::Markup::kPlain);
+      EXPECT_EQ(text.find('`'), std::string::npos) << text;
+      EXPECT_EQ(text.find('{'), std::string::npos) << text;
+    }
+  }
+  EXPECT_NE(help.find("  --pace MS           with --show: pause MS milliseconds (0 to 60000)"),
+            std::string::npos);
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  --") && !line.starts_with(std::string(22, ' '))) continue;
+    const auto columns = std::count_if(line.begin(), line.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    });
+    EXPECT_LE(columns, 76) << line;
+  }
 }
 
 TEST(Options, ResourceDirectoryOrder) {
