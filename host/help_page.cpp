@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 extern char** environ;
@@ -33,12 +37,33 @@ std::string OpenerStatus(int status) {
     return std::string(kOpener) + " was ended by signal " + std::to_string(WTERMSIG(status));
   }
   const int code = WEXITSTATUS(status);
-  const char* what = code == 1   ? "a bad command line"
-                     : code == 2 ? "the file is not there"
-                     : code == 3 ? "a tool it needs is missing"
-                     : code == 4 ? "the browser could not be started"
-                                 : "it failed";
+  const char* what = code == 1     ? "a bad command line"
+                     : code == 2   ? "the file is not there"
+                     : code == 3   ? "a tool it needs is missing"
+                     : code == 4   ? "the browser could not be started"
+                     : code == 127 ? "it could not be run"
+                                   : "it failed";
   return std::string(kOpener) + " ended with status " + std::to_string(code) + " (" + what + ")";
+}
+
+// The opener as execvp would find it on PATH, but only in absolute folders:
+// a desktop program runs nothing from the folder it was started in.
+std::string FindOnPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (!rest.empty()) {
+    const size_t colon = std::min(rest.find(':'), rest.size());
+    const std::string_view dir = rest.substr(0, colon);
+    rest.remove_prefix(std::min(colon + 1, rest.size()));
+    if (dir.empty() || dir.front() != '/') continue;
+    const std::string candidate = std::string(dir) + "/" + name;
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -63,6 +88,10 @@ HelpPage FindHelpPage(const std::string& executable_dir) {
 }
 
 std::string DesktopOpener::Start(const std::string& path) {
+  const std::string opener = FindOnPath(kOpener);
+  if (opener.empty()) {
+    return std::string("cannot start ") + kOpener + ": it is not on PATH (it comes with xdg-utils)";
+  }
   posix_spawn_file_actions_t files;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&files);
@@ -80,10 +109,10 @@ std::string DesktopOpener::Start(const std::string& path) {
   std::string program = kOpener, argument = path;
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, kOpener, &files, &attributes, argv, environ);
+  const int rc = posix_spawn(&pid, opener.c_str(), &files, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&files);
-  if (rc != 0) return std::string("cannot start ") + kOpener + ": " + std::strerror(rc);
+  if (rc != 0) return std::string("cannot start ") + opener + ": " + std::strerror(rc);
   running_.push_back(pid);
   return {};
 }

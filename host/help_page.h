@@ -33,7 +33,8 @@ class DesktopOpener {
   // An opener still at work is left to finish by itself.
   ~DesktopOpener() = default;
 
-  // Starts xdg-open, found on PATH, on path: "" when it started, else why not.
+  // Starts xdg-open on path: "" when it started, else why not. xdg-open is
+  // looked for in PATH's absolute folders alone.
   std::string Start(const std::string& path);
   // An opener that has ended since the last call: "" when it did its work,
   // else why not; nullopt while none has ended. wait: until the oldest ends.

@@ -184,7 +184,8 @@ TEST(DesktopOpener, EachEndingIsSaidAsTheOpenerEnded) {
       {"exit 4\n", "", "xdg-open ended with status 4 (the browser could not be started)"},
       {"exit 9\n", "", "xdg-open ended with status 9 (it failed)"},
       {"kill -TERM $$\n", "", "xdg-open was ended by signal 15"},
-      {"", "cannot start xdg-open: No such file or directory", ""},
+      {"exit 127\n", "", "xdg-open ended with status 127 (it could not be run)"},
+      {"", "cannot start xdg-open: it is not on PATH (it comes with xdg-utils)", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -201,6 +202,23 @@ TEST(DesktopOpener, EachEndingIsSaidAsTheOpenerEnded) {
     EXPECT_EQ(opener.running(), 0u);
     EXPECT_EQ(opener.Ended(), std::nullopt) << "said once";
   }
+}
+
+// An xdg-open in the folder the program was started in is never run, even
+// with "." or an empty entry on PATH.
+TEST(DesktopOpener, RunsNothingFromTheCurrentFolder) {
+  StandIns stand_ins(/*alone=*/true);
+  stand_ins.Opener("exit 0\n");
+  const fs::path here = fs::current_path();
+  fs::current_path(stand_ins / "");
+  for (const char* path : {".", "", "::", "bin:."}) {
+    setenv("PATH", path, 1);
+    host::DesktopOpener opener;
+    EXPECT_EQ(opener.Start("/a/help.html"),
+              "cannot start xdg-open: it is not on PATH (it comes with xdg-utils)")
+        << "PATH=" << path;
+  }
+  fs::current_path(here);
 }
 
 TEST(DesktopOpener, StartsWithoutWaitingAndHandsOverNothingOfOurs) {

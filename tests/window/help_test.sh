@@ -78,7 +78,7 @@ chmod +x "$work/without-opener"
 equipot="$work/without-opener" start_equipot
 xdotool key F1
 settle
-why="cannot start xdg-open: No such file or directory"
+why="cannot start xdg-open: it is not on PATH (it comes with xdg-utils)"
 [ "$(title)" = "equipot: help not opened: $why" ] || fail "title '$(title)'"
 grep -qxF "equipot: help not opened: $why" "$work/err.log" || fail "stderr: $(cat "$work/err.log")"
 done_case=$case
