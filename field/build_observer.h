@@ -29,7 +29,8 @@ struct BuildObserver {
   std::function<void(const TraceEnd&)> trace_end;
 };
 
-// Not owned; nullptr removes it.
+// Not owned; nullptr removes it, and so does ResetField (a reset program
+// starts unwatched).
 void SetBuildObserver(const BuildObserver* observer);
 
 }  // namespace field

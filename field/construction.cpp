@@ -28,38 +28,24 @@ constexpr int kClosingAfterSteps = 10;
 constexpr int kClosingReach = 2;
 constexpr int kMaxSteps = 10000;
 
-const BuildObserver* g_observer = nullptr;
+// The trace potentials of this build, by pixel (the state's TraceMemo).
+std::size_t MemoSlot(int16_t x, int16_t y) {
+  return static_cast<std::size_t>((x & 127) | ((y & 63) << 7));
+}
+// Whether (x, y) is known for this build; if so, its potential.
+bool FindTracePotential(int16_t x, int16_t y, Real6& p) {
+  const TraceMemo& memo = State().trace_memo;
+  const TraceMemo::Entry& e = memo.entries[MemoSlot(x, y)];
+  if (e.build != memo.build || e.x != x || e.y != y) return false;
+  p = Real6FromHeld(e.potential);
+  return true;
+}
+void KeepTracePotential(int16_t x, int16_t y, Real6 p) {
+  TraceMemo& memo = State().trace_memo;
+  memo.entries[MemoSlot(x, y)] = {Real6AsDouble(p), memo.build, x, y};
+}
 
-// The trace potentials a build has worked out, by pixel: its charges do not
-// change while it runs, and a step weighs mostly pixels that the step before
-// weighed too. A small table whose slot a pixel shares with others 128
-// columns or 64 rows away; an entry counts only for the build that made it.
-class TracePotentialMemo {
- public:
-  void BeginBuild() { ++build_; }
-  // Whether (x, y) is known for this build; if so, its potential.
-  bool Find(int16_t x, int16_t y, Real6& p) const {
-    const Entry& e = entries_[Slot(x, y)];
-    if (e.build != build_ || e.x != x || e.y != y) return false;
-    p = e.potential;
-    return true;
-  }
-  void Keep(int16_t x, int16_t y, Real6 p) { entries_[Slot(x, y)] = {p, build_, x, y}; }
-
- private:
-  struct Entry {
-    Real6 potential;
-    uint32_t build;  // 0: empty
-    int16_t x, y;
-  };
-  static std::size_t Slot(int16_t x, int16_t y) {
-    return static_cast<std::size_t>((x & 127) | ((y & 63) << 7));
-  }
-  std::array<Entry, 128 * 64> entries_{};
-  uint32_t build_ = 0;
-};
-
-TracePotentialMemo g_trace_memo;
+const BuildObserver* Observer() { return State().observer; }
 
 // Stores a traced point in DrawnPoints and in its index; false when the list is full.
 bool StorePoint(int16_t x, int16_t y) {
@@ -122,7 +108,7 @@ int ChooseStep(const Tracer& t) {
     const auto i = static_cast<std::size_t>(k);
     const auto x = static_cast<int16_t>(t.cx + offsets[i].x);
     const auto y = static_cast<int16_t>(t.cy + offsets[i].y);
-    if (g_trace_memo.Find(x, y, potentials[i])) continue;
+    if (FindTracePotential(x, y, potentials[i])) continue;
     const auto u = static_cast<std::size_t>(unknown++);
     new_x[u] = x;
     new_y[u] = y;
@@ -133,7 +119,7 @@ int ChooseStep(const Tracer& t) {
     TracePotentials(t.charges, new_x.data(), new_y.data(), unknown, found.data());
     for (std::size_t u = 0; u < static_cast<std::size_t>(unknown); ++u) {
       potentials[static_cast<std::size_t>(new_index[u])] = found[u];
-      g_trace_memo.Keep(new_x[u], new_y[u], found[u]);
+      KeepTracePotential(new_x[u], new_y[u], found[u]);
     }
   }
   Real6 best_score = t.initial_best_score;
@@ -155,7 +141,8 @@ bool TraceEnds(const Tracer& t) {
 // which ends the build.
 bool Trace(BuildCanvas& canvas, const ChargeTerms& charges, Real6 target, Real6 seed_gap,
            int16_t sx, int16_t sy) {
-  if (g_observer && g_observer->seed) g_observer->seed(sx, sy);
+  const BuildObserver* observer = Observer();
+  if (observer && observer->seed) observer->seed(sx, sy);
   canvas.PutPixel(sx, sy, Ink::kLine);  // no bounds test for the seed
   Tracer t{charges, target, sx, sy, sx, sy, 1, {0, 0}, InitialBestScore(seed_gap)};
   for (;;) {
@@ -167,14 +154,14 @@ bool Trace(BuildCanvas& canvas, const ChargeTerms& charges, Real6 target, Real6 
     if (Inside(t.cx, t.cy)) canvas.PutPixel(t.cx, t.cy, Ink::kLine);
     t.back_offset = {static_cast<int8_t>(-step.x), static_cast<int8_t>(-step.y)};
     const bool stop = TraceEnds(t);
-    if (g_observer && g_observer->step) g_observer->step({t.step_count, weighed, step, t.cx, t.cy});
+    if (observer && observer->step) observer->step({t.step_count, weighed, step, t.cx, t.cy});
     const int16_t steps = t.step_count;
     ++t.step_count;
     // Every step stores its point, the stopping one included.
     const bool stored = StorePoint(t.cx, t.cy);
     if (!stored || stop) {
-      if (g_observer && g_observer->trace_end)
-        g_observer->trace_end({sx, sy, steps, t.cx, t.cy, !stored});
+      if (observer && observer->trace_end)
+        observer->trace_end({sx, sy, steps, t.cx, t.cy, !stored});
       return stored;
     }
   }
@@ -187,7 +174,7 @@ Real6 BeginBuild() {
   const Real6 target = IntToReal6(m.TargetPotential);
   EmptyDrawnPoints();
   m.drawn_index.Clear();
-  g_trace_memo.BeginBuild();
+  ++m.trace_memo.build;
   return target;
 }
 
@@ -248,7 +235,7 @@ class ColumnSums {
 
 }  // namespace
 
-void SetBuildObserver(const BuildObserver* observer) { g_observer = observer; }
+void SetBuildObserver(const BuildObserver* observer) { State().observer = observer; }
 
 void PaintStoredPoints(BuildCanvas& canvas) {
   const FieldState& m = State();

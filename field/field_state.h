@@ -1,10 +1,13 @@
 #pragma once
 // The field model's whole state: the charges, the points the last build
 // traced and what one build leaves for the next, under the names the program
-// uses for them. One object for the run; `ResetField` puts all of it back to
-// program start with one assignment.
+// uses for them, with the caches of the sums and the tracer and the observer
+// a test installs. One object for the run; `ResetField` puts all of it back to
+// program start in place.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
 #include "field/charge_table.h"
 #include "field/near_index.h"
@@ -14,6 +17,38 @@ namespace field {
 struct Offset {
   int8_t x = 0, y = 0;
   bool operator==(const Offset&) const = default;
+};
+
+struct BuildObserver;
+
+// The distance from a charge by the offset's |dx|, then |dy|: it depends on
+// them alone, so each is worked out the first time it is asked for. Kept as
+// the double a Real6 is held as; zero marks an entry not yet known (every
+// offset but (0, 0) lies at a positive distance). All zero, the table costs
+// nothing until used: only the pages a build touches are ever made. It spans
+// the offsets between the pixels a build weighs (x 19..621, y 39..401: one
+// beyond the field's edges) and the charges the workbench places (x 26..614,
+// y 46..394); other offsets are worked out each time.
+struct DistanceCache {
+  static constexpr int kColumns = 621 - 26 + 1, kRows = 401 - 46 + 1;
+  std::array<std::array<double, kRows>, kColumns> held{};
+  bool operator==(const DistanceCache&) const = default;
+};
+
+// The trace potentials a build has worked out, by pixel: its charges do not
+// change while it runs, and a step weighs mostly pixels that the step before
+// weighed too. A small table whose slot a pixel shares with others 128
+// columns or 64 rows away; an entry counts only for the build that made it.
+struct TraceMemo {
+  struct Entry {
+    double potential;  // the Real6, as held
+    uint32_t build;    // 0: empty
+    int16_t x, y;
+    bool operator==(const Entry&) const = default;
+  };
+  std::array<Entry, 128 * 64> entries{};
+  uint32_t build = 0;
+  bool operator==(const TraceMemo&) const = default;
 };
 
 struct FieldState {
@@ -29,10 +64,20 @@ struct FieldState {
   // The current build's stored points by pixel, for the scan's near test.
   DrawnPointIndex drawn_index;
 
+  DistanceCache distances;
+  TraceMemo trace_memo;
+  // Not owned; set by SetBuildObserver, nullptr when none watches.
+  const BuildObserver* observer = nullptr;
+
   bool operator==(const FieldState&) const = default;
 };
 
 FieldState& State();
-inline void ResetField() { State() = FieldState{}; }
+// In place: a FieldState is too large for a temporary on a small stack.
+inline void ResetField() {
+  FieldState& s = State();
+  std::destroy_at(&s);
+  std::construct_at(&s);
+}
 
 }  // namespace field

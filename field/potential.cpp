@@ -94,31 +94,24 @@ Real6 ChargeDistance(int16_t dx, int16_t dy) {
 
 namespace {
 
-// r depends on |dx| and |dy| alone (the squares are exact), so each distance
-// a build meets is worked out the first time it is asked for and looked up
-// after that. Zero marks an entry not yet known: every offset but (0, 0) lies
-// at a positive distance. Static and all zero, the table costs nothing before
-// its entries are used, and only the pages a build touches are ever made.
-// Kept by |dx|, then |dy|: the scan goes down a column, so its distances from
-// one charge lie side by side. It spans the offsets between the pixels a
-// build weighs (x 19..621, y 39..401: one beyond the field's edges) and the
-// charges the workbench places (x 26..614, y 46..394); other offsets are
-// worked out each time.
-constexpr int kDistanceColumns = 621 - 26 + 1, kDistanceRows = 401 - 46 + 1;
-Real6 g_distances[kDistanceColumns][kDistanceRows];
-
+// r depends on |dx| and |dy| alone (the squares are exact): the state's
+// DistanceCache keeps each the build has met. The scan goes down a column,
+// so its distances from one charge lie side by side.
 [[gnu::always_inline]] inline Real6 Distance(int dx, int dy) {
   const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
-  if (ax >= kDistanceColumns || ay >= kDistanceRows) {
+  constexpr int kColumns = DistanceCache::kColumns, kRows = DistanceCache::kRows;
+  if (ax >= kColumns || ay >= kRows) {
     return ChargeDistance(static_cast<int16_t>(dx), static_cast<int16_t>(dy));
   }
-  Real6& known = g_distances[ax][ay];
-  if (Real6AsDouble(known) == 0.0) {
-    known = ChargeDistance(static_cast<int16_t>(ax), static_cast<int16_t>(ay));
+  auto& held = State().distances.held;
+  double& known = held[static_cast<std::size_t>(ax)][static_cast<std::size_t>(ay)];
+  if (known == 0.0) {
+    known = Real6AsDouble(ChargeDistance(static_cast<int16_t>(ax), static_cast<int16_t>(ay)));
     // The same distance, |dx| and |dy| swapped, is often asked for too.
-    if (ay < kDistanceColumns && ax < kDistanceRows) g_distances[ay][ax] = known;
+    if (ay < kColumns && ax < kRows)
+      held[static_cast<std::size_t>(ay)][static_cast<std::size_t>(ax)] = known;
   }
-  return known;
+  return Real6FromHeld(known);
 }
 
 // The offset of a pixel from a charge, in 16-bit arithmetic as the sums take it.
@@ -270,9 +263,7 @@ Real6 AddPotentialTerm(Real6 p, Real6 coulomb_q, Real6 r) { return PotentialTerm
 Real6 AddSlopeTerm(Real6 s, Real6 slope_q, Real6 r) { return SlopeTerm(s, slope_q, r); }
 
 void ForgetDistances() {
-  for (auto& column : g_distances) {
-    for (Real6& r : column) r = Real6();
-  }
+  for (auto& column : State().distances.held) column.fill(0.0);
 }
 
 ChargeTerms CurrentChargeTerms() {

@@ -83,6 +83,7 @@ class Real6 {
   friend Real6 IntToReal6(int32_t n);
   friend Real6 Real6FromBytes(const std::array<uint8_t, 6>& bytes);
   friend double Real6AsDouble(Real6 v);
+  friend Real6 Real6FromHeld(double held);
   friend bool ToReal6Within(double c, double w, Real6& result);
   friend bool ToReal6Near(double c, double t, double b, Real6& result);
 
@@ -142,6 +143,8 @@ Real6 IntToReal6(int32_t n);
 
 // Exact: the double a Real6 is held as.
 inline double Real6AsDouble(Real6 v) { return v.value_; }
+// Back from what Real6AsDouble gave, as a cache keeps it.
+inline Real6 Real6FromHeld(double held) { return Real6(Real6::Held{}, held); }
 
 // The fast path's rounding. c is a double near a working-precision value x
 // that ToReal6 would round; the caller has proved

@@ -3,10 +3,12 @@
 // starts, so the next session runs exactly as the first did.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/app_state.h"
 #include "app/program.h"
+#include "field/build_observer.h"
 #include "field/field_state.h"
 #include "gfx/graphics.h"
 #include "gfx/null_display.h"
@@ -80,6 +82,9 @@ TEST(Sessions, ASecondSessionStartsExactlyAsTheFirst) {
   gfx::NullDisplay left_display;
   pointer::SetMouseVector(&left_driver);
   gfx::SetDisplay(&left_display);
+  // And a watcher of the builds left installed.
+  const field::BuildObserver left_observer;
+  field::SetBuildObserver(&left_observer);
   const auto changed_state = CurrentState();
   const ProgramState& changed = *changed_state;
   // Every subsystem's state is away from the start, wiring aside.
@@ -94,6 +99,12 @@ TEST(Sessions, ASecondSessionStartsExactlyAsTheFirst) {
   EXPECT_EQ(field::State().NextSlot, 3);
   EXPECT_EQ(field::State().TargetPotential, 57);
   EXPECT_GT(field::State().NextDrawn, 1);
+  // The builds filled the caches of the distances and the trace potentials.
+  EXPECT_GT(changed.field.trace_memo.build, 0u);
+  EXPECT_TRUE(std::ranges::any_of(changed.field.distances.held, [](const auto& column) {
+    return std::ranges::any_of(column, [](double r) { return r != 0.0; });
+  }));
+  EXPECT_EQ(changed.field.observer, &left_observer);
   EXPECT_EQ(app::State().PageCounter, 3);
 
   app::ResetProgramState();
@@ -103,6 +114,7 @@ TEST(Sessions, ASecondSessionStartsExactlyAsTheFirst) {
   EXPECT_TRUE(gfx::State() == gfx::GraphicsState{});
   // Nothing behind the vector, no display, no fonts: as in a fresh process.
   EXPECT_FALSE(pointer::MouseVectorPresent());
+  EXPECT_EQ(field::State().observer, nullptr);
   EXPECT_EQ(gfx::State().display, nullptr);
   EXPECT_FALSE(gfx::State().bitmap_font || gfx::State().stroke_font);
 

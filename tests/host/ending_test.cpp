@@ -51,24 +51,6 @@ struct Finished {
   Seq functions;
 };
 
-// The program with the script as its mouse, from a fresh state.
-Finished RunScript(const std::string& text,
-                   const std::string& resources = EQUIPOT_RESOURCE_BUILD_DIR,
-                   host::ShotWriter writer = host::WritePngShot) {
-  host::ReplayScriptResult parsed = host::ParseReplayScript(text, "ending.lesson");
-  if (!parsed.script) throw std::runtime_error(parsed.error);
-  app::ResetProgramState();
-  gfx::NullDisplay display;
-  gfx::SetDisplay(&display);
-  RecordingMouse mouse(std::move(*parsed.script), writer);
-  pointer::SetMouseVector(&mouse);
-  Finished run{app::RunToEnd(resources), {}};
-  run.functions = mouse.functions;
-  pointer::SetMouseVector(nullptr);
-  gfx::SetDisplay(nullptr);
-  return run;
-}
-
 // Raises the field's overflow at the first step of a build, as a store too
 // large for a six-byte real would.
 class OverflowAtFirstStep {
@@ -84,6 +66,28 @@ class OverflowAtFirstStep {
  private:
   field::BuildObserver observer_;
 };
+
+// The program with the script as its mouse, from a fresh state.
+Finished RunScript(const std::string& text,
+                   const std::string& resources = EQUIPOT_RESOURCE_BUILD_DIR,
+                   host::ShotWriter writer = host::WritePngShot,
+                   bool overflow_at_first_step = false) {
+  host::ReplayScriptResult parsed = host::ParseReplayScript(text, "ending.lesson");
+  if (!parsed.script) throw std::runtime_error(parsed.error);
+  app::ResetProgramState();
+  // Installed after the reset, which removes every observer.
+  std::optional<OverflowAtFirstStep> overflow;
+  if (overflow_at_first_step) overflow.emplace();
+  gfx::NullDisplay display;
+  gfx::SetDisplay(&display);
+  RecordingMouse mouse(std::move(*parsed.script), writer);
+  pointer::SetMouseVector(&mouse);
+  Finished run{app::RunToEnd(resources), {}};
+  run.functions = mouse.functions;
+  pointer::SetMouseVector(nullptr);
+  gfx::SetDisplay(nullptr);
+  return run;
+}
 
 std::string Charges(int n) {
   std::string s;
@@ -127,10 +131,8 @@ class Endings : public testing::TestWithParam<EndingCase> {};
 
 TEST_P(Endings, ReasonCodeAndPointerCalls) {
   const EndingCase& c = GetParam();
-  std::optional<OverflowAtFirstStep> overflow;
-  if (c.overflow) overflow.emplace();
   const Finished run =
-      RunScript(c.script, c.resources, c.full_disk ? FullDisk : host::WritePngShot);
+      RunScript(c.script, c.resources, c.full_disk ? FullDisk : host::WritePngShot, c.overflow);
   EXPECT_EQ(os::Describe(run.end.exit.reason).name, os::Describe(c.reason).name);
   EXPECT_EQ(run.end.exit.code, c.code);
   EXPECT_EQ(run.end.fatal_error, c.fatal_error);
