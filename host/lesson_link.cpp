@@ -61,7 +61,7 @@ LessonLinkResult FindLessonLink(std::string_view text) {
     const auto [end, ec] = std::from_chars(ms.data(), ms.data() + ms.size(), v);
     if (!rest.starts_with(kPace)) {
       return NoLink("expected &pace=MS or nothing after the lesson in the link, found " +
-                    Quoted("&" + std::string(rest)));
+                    Quoted(std::string("&").append(rest)));
     }
     if (ms.empty() || ec != std::errc() || end != ms.data() + ms.size() || v < 0 ||
         v > kMaxPaceMs) {

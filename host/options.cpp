@@ -170,9 +170,9 @@ size_t Columns(std::string_view s) {
 // The usage as --help lists it: its form, then its text wrapped beside it.
 std::string HelpEntry(const Option& option, const OptionUsage& usage) {
   constexpr size_t kIndent = 22, kWidth = 76;
-  std::string form = "  " + std::string(option.name);
-  if (!usage.value.empty()) form += " " + std::string(usage.value);
-  if (!option.alias.empty()) form += ", " + std::string(option.alias);
+  std::string form = std::string("  ").append(option.name);
+  if (!usage.value.empty()) form.append(" ").append(usage.value);
+  if (!option.alias.empty()) form.append(", ").append(option.alias);
   std::vector<std::string> lines{""};
   const std::string text = UsageText(option, usage, Markup::kPlain);
   for (size_t at = 0; at < text.size();) {

@@ -81,7 +81,11 @@ std::string Found(std::string_view word) {
 std::string Span(int16_t lo, int16_t hi) { return std::to_string(lo) + ".." + std::to_string(hi); }
 std::string Area(const app::Box& b) { return "x " + Span(b.x1, b.x2) + ", y " + Span(b.y1, b.y2); }
 std::string At(int16_t x, int16_t y) {
-  return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  return std::string("(")
+      .append(std::to_string(x))
+      .append(", ")
+      .append(std::to_string(y))
+      .append(")");
 }
 
 // What is wrong with a shot's file name, if anything. A script may come from
