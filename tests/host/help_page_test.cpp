@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,11 +117,13 @@ TEST(HelpPage, NeedsNothingButItself) {
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
   }
   // Every link is to a place on the page itself, and that place is there.
-  const std::regex href("href=\"([^\"]*)\"");
+  constexpr std::string_view kHref = "href=\"";
   int links = 0;
-  for (auto m = std::sregex_iterator(page.begin(), page.end(), href); m != std::sregex_iterator();
-       ++m, ++links) {
-    const std::string target = (*m)[1];
+  for (size_t at = page.find(kHref); at != std::string::npos; at = page.find(kHref, at), ++links) {
+    at += kHref.size();
+    const size_t end = page.find('"', at);
+    ASSERT_NE(end, std::string::npos) << "an unclosed href";
+    const std::string target = page.substr(at, end - at);
     ASSERT_TRUE(target.starts_with("#")) << target;
     EXPECT_NE(page.find("id=\"" + target.substr(1) + "\""), std::string::npos) << target;
   }
