@@ -23,7 +23,7 @@ tools/check-format.sh
 # The main and sanitizer builds treat every warning as an error.
 
 echo "== build and test"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQUIPOT_WERROR=ON
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQUIPOT_WERROR=ON -DEQUIPOT_BUILD_TESTS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 # Run as root, the tests of unreadable and locked files skip those cases.
@@ -35,7 +35,7 @@ EQUIPOT_JOBS="$jobs" web/build.sh
 tests/web/run.sh build-web/web build/host/equipot
 
 echo "== sanitizers"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQUIPOT_SANITIZE=ON \
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQUIPOT_SANITIZE=ON -DEQUIPOT_BUILD_TESTS=ON \
   -DEQUIPOT_BUILD_BENCH=OFF -DEQUIPOT_WERROR=ON
 cmake --build build-sanitize -j"$jobs"
 # The installed tree and the real window are tested once, above.

@@ -16,7 +16,7 @@ unset QEMU_LD_PREFIX
 
 echo "== ARM: cross build"
 cmake -S . -B build-arm --toolchain tools/aarch64-linux-gnu.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQUIPOT_WINDOW=OFF -DEQUIPOT_BUILD_BENCH=OFF
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEQUIPOT_WINDOW=OFF -DEQUIPOT_BUILD_BENCH=OFF -DEQUIPOT_BUILD_TESTS=ON
 cmake --build build-arm -j"$jobs"
 if ! file -L build-arm/host/equipot | grep -q 'ARM aarch64'; then
   echo "build-arm/host/equipot is not an aarch64 program" >&2
