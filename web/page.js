@@ -42,6 +42,8 @@
       picture: "The lesson's picture ",
       save: "Save",
       noWasm: "This browser cannot run WebAssembly.",
+      noStreams: "This browser cannot unpack compressed data (DecompressionStream): " +
+                 "the one file and lessons by link need a newer one.",
     },
     ru: {
       fullscreen: "Во весь экран",
@@ -63,6 +65,8 @@
       picture: "Картинка урока ",
       save: "Сохранить",
       noWasm: "Этот браузер не умеет запускать WebAssembly.",
+      noStreams: "Этот браузер не умеет распаковывать сжатые данные (DecompressionStream): " +
+                 "для файла-страницы и уроков по ссылке нужен браузер новее.",
     },
   };
   const language = (navigator.language || "en").toLowerCase().startsWith("ru") ? "ru" : "en";
@@ -480,6 +484,11 @@
     const deflated = Module.HEAPU8.slice(data, data + Module._equipot_link_size());
     const linkPace = Module._equipot_link_pace();
     Module._equipot_link_close();
+    if (typeof DecompressionStream !== "function") {
+      newSession(false, paceMs);
+      lessonFailed(text.noStreams);
+      return true;
+    }
     await readLesson("link", inflated(deflated), linkPace >= 0 ? linkPace : paceMs, (e) => text.notDeflate(e.message));
     return true;
   }
@@ -743,6 +752,10 @@
 
   if (typeof WebAssembly !== "object") {
     setMessage(text.noWasm);
+    return;
+  }
+  if (embedded && typeof DecompressionStream !== "function") {
+    setMessage(text.noStreams);
     return;
   }
 

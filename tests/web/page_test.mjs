@@ -835,6 +835,13 @@ async function oneFile(run, oneFilePath, work, demo, lessonFiles) {
   run.ok(notes.includes("#lesson="), `Share from a file says how its link works: ${notes}`);
   const link = await page.page.$eval("#share-link", (e) => e.value);
   run.ok(link.startsWith(`file://${copy}#lesson=`), "the link points at this file");
+  // A browser that cannot inflate says so, in place of a black page.
+  const old = await page.page.browser().newPage();
+  await old.evaluateOnNewDocument(() => { delete window.DecompressionStream; });
+  await old.goto(`file://${copy}`);
+  const said = await new Page(run.kind, old, run.server, page.palette).waitFor(() => document.getElementById("message").textContent !== "", "the word on an old browser");
+  run.ok(said && (await old.$eval("#message", (e) => e.textContent)).includes("DecompressionStream"), "without DecompressionStream the one file says what it needs");
+  await old.close();
   // A long link is still made, with the word that a file is better.
   const lines = [];
   for (let i = 0; i < 3000; ++i) lines.push(`move ${(i * 7919) % 600 + 20} ${(i * 104729) % 330 + 50}`);
