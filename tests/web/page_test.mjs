@@ -424,11 +424,12 @@ class Run {
   }
 
   async download(id, suffix, action) {
-    const before = new Set(fs.readdirSync(this.downloads));
+    // An empty folder: two downloads in one second have the same name.
+    for (const f of fs.readdirSync(this.downloads)) fs.rmSync(path.join(this.downloads, f), { recursive: true, force: true });
     await action();
     let found = null;
     await pollUntil(() => {
-      found = savedFiles(this.downloads).find((f) => f.endsWith(suffix) && !before.has(f)) || null;
+      found = savedFiles(this.downloads).find((f) => f.endsWith(suffix)) || null;
       return found !== null;
     });
     if (!this.ok(found !== null, `${id}: a download ending in ${suffix}`)) return null;
