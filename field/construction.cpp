@@ -6,7 +6,6 @@
 
 #include "field/build_observer.h"
 #include "field/fast_path.h"
-#include "field/operation_count.h"
 #include "field/potential.h"
 #include "field/real6.h"
 
@@ -188,16 +187,6 @@ void MarkProgress(BuildCanvas& canvas, int x, int y) {
 // Scan points near a stored point are skipped: their line is drawn already.
 static_assert(DrawnPointIndex::kReach == kNearReach);
 bool NearStoredPoint(int x, int y) { return State().drawn_index.AnyNear(x, y); }
-
-// A scan point is a seed when the slope sum exceeds the gap to the target,
-// strictly. Returns the gap for the trace.
-bool IsSeed(Real6 target, const ScanSums& sums, Real6& gap) {
-  gap = SeedGap(target, sums.scan_potential);
-  Count(&OperationCounts::comparisons);
-  // Exact either way: both are doubles exactly.
-  if (FastPathOn()) return __builtin_fabs(Real6AsDouble(sums.slope_sum)) > Real6AsDouble(gap);
-  return ExtGreater(ExtAbs(FromReal6(sums.slope_sum)), FromReal6(gap));
-}
 
 // The scan sums of a column's rows, worked out a few rows ahead and side by
 // side: for the row asked for and the next rows that pass the near test at

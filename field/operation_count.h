@@ -1,7 +1,8 @@
 #pragma once
-// How many working-precision operations and six-byte roundings the sums and
-// the build make, counted in a library built for the benchmarks
-// (EQUIPOT_COUNT_OPERATIONS); in every other build the counting is nothing.
+// How many working-precision operations and six-byte roundings the sums make,
+// counted in a library built for the benchmarks (EQUIPOT_COUNT_OPERATIONS,
+// which compiles potential.cpp a second time); in every other build the
+// counting is nothing.
 
 #include <cstdint>
 
@@ -25,13 +26,24 @@ struct OperationCounts {
   uint64_t fast_scores = 0, exact_scores = 0;  // trace scores, compared and kept
 };
 
-constexpr bool kCountOperations = EQUIPOT_COUNT_OPERATIONS != 0;
-
 // The counts so far; a benchmark resets them with `= {}`.
 OperationCounts& CountedOperations();
+
+// A counting library holds the sums compiled to count beside the rest of the
+// model compiled bare: what differs between the two is named apart, so that
+// no inline function has two definitions in one program.
+#if EQUIPOT_COUNT_OPERATIONS
+inline namespace counted {
+#else
+inline namespace uncounted {
+#endif
+
+constexpr bool kCountOperations = EQUIPOT_COUNT_OPERATIONS != 0;
 
 inline void Count(uint64_t OperationCounts::*kind, uint64_t n = 1) {
   if constexpr (kCountOperations) CountedOperations().*kind += n;
 }
+
+}  // namespace counted or uncounted
 
 }  // namespace field

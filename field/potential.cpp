@@ -324,22 +324,12 @@ void TracePotentials(const ChargeTerms& charges, const int16_t* px, const int16_
   }
 }
 
-ScanSums ScanSample(const ChargeTerms& charges, int16_t px, int16_t py) {
-  ScanSums sums;
-  ScanSamples(charges, px, &py, 1, &sums);
-  return sums;
-}
-
-Real6 TracePotential(const ChargeTerms& charges, int16_t px, int16_t py) {
-  Real6 p;
-  TracePotentials(charges, &px, &py, 1, &p);
-  return p;
-}
-
-ScanSums ScanSample(int16_t px, int16_t py) { return ScanSample(CurrentChargeTerms(), px, py); }
-
-Real6 TracePotential(int16_t px, int16_t py) {
-  return TracePotential(CurrentChargeTerms(), px, py);
+bool IsSeed(Real6 target, const ScanSums& sums, Real6& gap) {
+  gap = SeedGap(target, sums.scan_potential);
+  Count(&OperationCounts::comparisons);
+  // Exact either way: both are doubles exactly.
+  if (FastPathOn()) return __builtin_fabs(Real6AsDouble(sums.slope_sum)) > Real6AsDouble(gap);
+  return ExtGreater(ExtAbs(FromReal6(sums.slope_sum)), FromReal6(gap));
 }
 
 Real6 SeedGap(Real6 target, Real6 potential) {

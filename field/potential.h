@@ -58,23 +58,21 @@ struct ChargeTerms {
 // Slots 1 .. NextSlot - 1 of ChargeTable.
 ChargeTerms CurrentChargeTerms();
 
-// Over ChargeTable slots 1 .. NextSlot - 1, in slot order.
-ScanSums ScanSample(int16_t px, int16_t py);
-Real6 TracePotential(int16_t px, int16_t py);
-// The same over charges taken beforehand.
-ScanSums ScanSample(const ChargeTerms& charges, int16_t px, int16_t py);
-Real6 TracePotential(const ChargeTerms& charges, int16_t px, int16_t py);
-// ScanSample at (px, py[k]) for k < count, into sums[k]: the points of one
-// column side by side, so that their sums are worked out together.
+// The scan sums at (px, py[k]) for k < count, into sums[k], over the
+// charges in slot order: the points of one column side by side, so that
+// their sums are worked out together.
 constexpr int kScanBatch = 8;
 void ScanSamples(const ChargeTerms& charges, int16_t px, const int16_t* py, int count,
                  ScanSums* sums);
-// TracePotential at each of count pixels (count at most 9), side by side.
+// The trace potential at each of count pixels (count at most 9), side by side.
 void TracePotentials(const ChargeTerms& charges, const int16_t* px, const int16_t* py, int count,
                      Real6* potentials);
 
 // ToReal6(|T - P|).
 Real6 SeedGap(Real6 target, Real6 potential);
+// Whether a scan point is a seed: its slope sum exceeds the gap to the
+// target, strictly. Leaves the gap for the trace.
+bool IsSeed(Real6 target, const ScanSums& sums, Real6& gap);
 // ||T| - |P||, left in the working precision.
 Extended TraceScore(Real6 target, Real6 potential);
 // The tracer's test of a score: whether ||T| - |P||, unrounded, is below the

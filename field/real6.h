@@ -132,10 +132,17 @@ inline Real6 ToReal6Uncounted(Extended x) {
     return ToReal6BySplitting(x);
   }
 }
+// Counted where the sums count (operation_count.h).
+#if EQUIPOT_COUNT_OPERATIONS
+inline namespace counted {
+#else
+inline namespace uncounted {
+#endif
 inline Real6 ToReal6(Extended x) {
   Count(&OperationCounts::roundings);
   return ToReal6Uncounted(x);
 }
+}  // namespace counted or uncounted
 // Exact.
 inline Extended FromReal6(Real6 v) { return real6_detail::Load(v.value_); }
 // Exact for every 32-bit integer.

@@ -8,6 +8,7 @@
 
 #include "build_fixture.h"
 #include "field/charge_table.h"
+#include "tests/field/single_point.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST_F(PotentialTest, TheConstantsAreExact) {
 
 TEST_F(PotentialTest, OneChargeSample) {
   SetCharges({{30, 300, 200}});
-  const field::ScanSums sums = field::ScanSample(270, 195);
+  const field::ScanSums sums = field_test::ScanSample(270, 195);
   EXPECT_NEAR(D(field::ChargeDistance(270 - 300, 195 - 200)), 30.4138, 5e-5);
   EXPECT_NEAR(D(sums.scan_potential), 98.6394, 5e-5);
   EXPECT_NEAR(D(sums.slope_sum), 3.08108, 5e-6);
@@ -51,24 +52,24 @@ TEST_F(PotentialTest, OneChargeSample) {
   EXPECT_LT(D(gap), D(sums.slope_sum));  // a seed
   EXPECT_NEAR(D(field::InitialBestScore(gap)), 2360.61, 5e-3);
   // No charge within 10 pixels: the trace potential is the scan potential.
-  EXPECT_EQ(field::TracePotential(270, 195), sums.scan_potential);
+  EXPECT_EQ(field_test::TracePotential(270, 195), sums.scan_potential);
 }
 
 TEST_F(PotentialTest, EqualAndOppositeChargesLeaveTheResidueOfTheFirstStore) {
   SetCharges({{20, 270, 195}, {-20, 330, 205}});
-  const field::ScanSums sums = field::ScanSample(300, 200);
+  const field::ScanSums sums = field_test::ScanSample(300, 200);
   EXPECT_NEAR(D(sums.scan_potential), -4.75e-11, 0.005e-11);
   EXPECT_NEAR(D(sums.slope_sum), 7.76e-13, 0.005e-13);
-  EXPECT_EQ(field::TracePotential(300, 200), sums.scan_potential);
+  EXPECT_EQ(field_test::TracePotential(300, 200), sums.scan_potential);
 
   SetCharges({{-20, 330, 205}, {20, 270, 195}});  // slots swapped
-  const field::ScanSums swapped = field::ScanSample(300, 200);
+  const field::ScanSums swapped = field_test::ScanSample(300, 200);
   EXPECT_EQ(swapped.scan_potential, Negated(sums.scan_potential));
   EXPECT_EQ(swapped.slope_sum, Negated(sums.slope_sum));
 
   // At distance 20 every term is exact, and so is the cancellation.
   SetCharges({{20, 300, 220}, {-20, 340, 220}});
-  const field::ScanSums exact = field::ScanSample(320, 220);
+  const field::ScanSums exact = field_test::ScanSample(320, 220);
   EXPECT_EQ(field::ToBytes(exact.scan_potential), field::Real6Bytes{});
   EXPECT_EQ(field::ToBytes(exact.slope_sum), field::Real6Bytes{});
 }
@@ -89,23 +90,23 @@ TEST_F(PotentialTest, CutoffsAreStrict) {
   for (const Case& c : cases) {
     SetCharges({{30, 300, 200}});
     const int16_t px = static_cast<int16_t>(300 + c.dx), py = static_cast<int16_t>(200 + c.dy);
-    const field::ScanSums sums = field::ScanSample(px, py);
-    const Real6 trace = field::TracePotential(px, py);
+    const field::ScanSums sums = field_test::ScanSample(px, py);
+    const Real6 trace = field_test::TracePotential(px, py);
     EXPECT_EQ(D(sums.scan_potential) != 0, c.in_scan) << c.what;
     EXPECT_EQ(D(sums.slope_sum) != 0, c.in_scan) << c.what;
     EXPECT_EQ(D(trace) != 0, c.in_trace) << c.what;
   }
   // The full term at exactly 10: 100 x 30 / 10.
   SetCharges({{30, 300, 200}});
-  EXPECT_EQ(field::TracePotential(306, 208), IntToReal6(300));
+  EXPECT_EQ(field_test::TracePotential(306, 208), IntToReal6(300));
 }
 
 TEST_F(PotentialTest, AnEmptyTableGivesZeroEverywhere) {
   for (const int16_t x : std::initializer_list<int16_t>{0, 21, 300, 621}) {
-    const field::ScanSums sums = field::ScanSample(x, 200);
+    const field::ScanSums sums = field_test::ScanSample(x, 200);
     EXPECT_EQ(field::ToBytes(sums.scan_potential), field::Real6Bytes{});
     EXPECT_EQ(field::ToBytes(sums.slope_sum), field::Real6Bytes{});
-    EXPECT_EQ(field::ToBytes(field::TracePotential(x, 200)), field::Real6Bytes{});
+    EXPECT_EQ(field::ToBytes(field_test::TracePotential(x, 200)), field::Real6Bytes{});
   }
   const Real6 zero;
   EXPECT_EQ(field::SeedGap(IntToReal6(100), zero), IntToReal6(100));
@@ -114,9 +115,9 @@ TEST_F(PotentialTest, AnEmptyTableGivesZeroEverywhere) {
 
 TEST_F(PotentialTest, AChargeOfValueZeroAddsNothing) {
   SetCharges({{30, 300, 200}});
-  const field::ScanSums alone = field::ScanSample(250, 180);
+  const field::ScanSums alone = field_test::ScanSample(250, 180);
   SetCharges({{0, 260, 180}, {30, 300, 200}, {0, 240, 190}});
-  const field::ScanSums with_zeros = field::ScanSample(250, 180);
+  const field::ScanSums with_zeros = field_test::ScanSample(250, 180);
   EXPECT_EQ(with_zeros.scan_potential, alone.scan_potential);
   EXPECT_EQ(with_zeros.slope_sum, alone.slope_sum);
 }

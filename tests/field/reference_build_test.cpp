@@ -22,6 +22,7 @@
 #include "field/potential.h"
 #include "field/real6.h"
 #include "field/working_precision.h"
+#include "tests/field/single_point.h"
 
 namespace {
 
@@ -301,12 +302,12 @@ std::string CompareSums(const plain::Machine& m, std::mt19937& rng) {
       py = static_cast<int16_t>(c.y + pick(-12, 12));
     }
     const plain::Sums want = plain::Scan(m, px, py);
-    const field::ScanSums got = field::ScanSample(px, py);
+    const field::ScanSums got = field_test::ScanSample(px, py);
     const std::string at = " at (" + std::to_string(px) + ", " + std::to_string(py) + ")";
     if (!SameBits(field::FromReal6(got.scan_potential), want.p)) return "ScanPotential" + at;
     if (!SameBits(field::FromReal6(got.slope_sum), want.s)) return "SlopeSum" + at;
     const Extended trace = plain::Trace(m, px, py);
-    if (!SameBits(field::FromReal6(field::TracePotential(px, py)), trace)) {
+    if (!SameBits(field::FromReal6(field_test::TracePotential(px, py)), trace)) {
       return "TracePotential" + at;
     }
     const field::Real6 target6 = field::IntToReal6(m.target);

@@ -9,6 +9,7 @@
 
 #include "build_fixture.h"
 #include "field/potential.h"
+#include "tests/field/single_point.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::string Moves(const std::vector<field::TraceStep>& steps, size_t count) {
 }
 
 field::Extended Score(int16_t target, int16_t x, int16_t y) {
-  return field::TraceScore(field::IntToReal6(target), field::TracePotential(x, y));
+  return field::TraceScore(field::IntToReal6(target), field_test::TracePotential(x, y));
 }
 
 // One charge of 25 at (437, 228) with target 154: the scan finds its seed at
