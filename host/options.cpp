@@ -123,6 +123,9 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+// clang 14 deduces no aggregate's arguments by itself.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 ParsedOptions Refused(std::string why) { return {std::nullopt, std::move(why)}; }
 
