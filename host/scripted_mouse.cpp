@@ -1,6 +1,7 @@
 #include "host/scripted_mouse.h"
 
-#include <iostream>
+#include <cstdio>
+#include <string>
 
 #include "gfx/graphics.h"
 #include "host/printable.h"
@@ -37,8 +38,10 @@ void ScriptedMouse::Take(const ReplayAction& action) {
       // A picture asked for and not written must not pass for a good run.
       const std::string& path = script_.ShotPath(action);
       if (const WriteResult written = write_shot_(path, gfx::Screen()); !written) {
-        std::cerr << "equipot: " << Printable(script_.file_name) << ":" << action.line
-                  << ": cannot write " << Printable(path) << ": " << written.error << "\n";
+        const std::string message = "equipot: " + Printable(script_.file_name) + ":" +
+                                    std::to_string(action.line) + ": cannot write " +
+                                    Printable(path) + ": " + written.error + "\n";
+        std::fputs(message.c_str(), stderr);
         os::ExitProcess(os::Ending::kShotFailed);
       }
       return;
