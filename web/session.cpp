@@ -19,7 +19,8 @@ namespace {
 // How long a poll that finds nothing waits for the page. Any event ends the
 // wait at once; this only sets how often an idle page wakes.
 constexpr int kIdleWaitMs = 1000;
-// A long drawing hands the browser a turn this often.
+// A long drawing, and a lesson without a pace, hand the browser a turn this
+// often.
 constexpr double kFrameMs = 16;
 
 void DropEvents(Session& session) {
@@ -30,10 +31,9 @@ void DropEvents(Session& session) {
 }  // namespace
 
 void PageDisplay::Refresh(const gfx::Framebuffer&) {
-  if (NowMs() - last_turn_ms_ < kFrameMs) return;
+  if (!session_.TurnDue()) return;
+  session_.Yield();
   session_.Service();
-  YieldToPage();
-  last_turn_ms_ = NowMs();
 }
 
 PageMouse::PageMouse(Session& session, host::ReplayScript lesson, bool has_lesson, int pace_ms)
@@ -64,6 +64,7 @@ void PageMouse::BeforeFunction(pointer::MouseFunction function) {
     if (recorder_ && pending_click_) WritePendingClick(false);
     session_.Service();
     DropEvents(session_);
+    session_.Present();
     LessonDone();
   }
   LivePoll();
@@ -71,14 +72,16 @@ void PageMouse::BeforeFunction(pointer::MouseFunction function) {
 
 void PageMouse::Pause(int ms) {
   if (ms <= 0) {
-    YieldToPage();
+    // Without a pace the lesson runs on, handing the browser a turn a frame.
+    if (!session_.TurnDue()) return;
+    session_.Yield();
     session_.Service();
     DropEvents(session_);
     return;
   }
   const double until = NowMs() + ms;
   do {
-    WaitForPage(static_cast<int>(std::max(0.0, until - NowMs())));
+    session_.Wait(static_cast<int>(std::max(0.0, until - NowMs())));
     session_.Service();
     DropEvents(session_);
   } while (NowMs() < until);
@@ -120,10 +123,10 @@ void PageMouse::WritePendingClick(bool released) {
 }
 
 void PageMouse::LivePoll() {
-  YieldToPage();
+  session_.Yield();
   session_.TakeEvents(events_);
   if (host::TakeOneAction(events_, *this, recorder_)) return;
-  WaitForPage(kIdleWaitMs);
+  session_.Wait(kIdleWaitMs);
   session_.Service();
   session_.TakeEvents(events_);
   host::TakeOneAction(events_, *this, recorder_);
@@ -188,8 +191,21 @@ Command Session::Run() {
   }
 }
 
-void Session::Service() {
+void Session::Yield() {
   Present();
+  YieldToPage();
+  last_turn_ms_ = NowMs();
+}
+
+void Session::Wait(int ms) {
+  Present();
+  WaitForPage(ms);
+  last_turn_ms_ = NowMs();
+}
+
+bool Session::TurnDue() const { return NowMs() - last_turn_ms_ >= kFrameMs; }
+
+void Session::Service() {
   for (Command c = TakeCommand(); c.kind != Command::Kind::kNone; c = TakeCommand()) {
     if (c.kind == Command::Kind::kSavePicture) SavePicture();
     if (c.kind == Command::Kind::kNewSession) throw SessionRestart{c};

@@ -44,7 +44,6 @@ class PageDisplay : public gfx::Display {
 
  private:
   Session& session_;
-  double last_turn_ms_ = 0;
 };
 
 // The mouse driver of the page. With a lesson it first plays the lesson, one
@@ -52,8 +51,9 @@ class PageDisplay : public gfx::Display {
 // lesson's waits), while the real pointer's events are dropped; when the
 // lesson is used up it goes on with the real pointer, one action per poll.
 // The recorder gets the lesson's actions as they are played, then the real
-// pointer's, so that it holds the session so far. Every poll gives the
-// browser a turn; a poll with nothing to do waits for the page's next event.
+// pointer's, so that it holds the session so far. A live poll gives the
+// browser a turn, and one with nothing to do waits for the page's next
+// event; a lesson without a pace gives it a turn once a frame.
 class PageMouse : public host::ScriptedMouse {
  public:
   PageMouse(Session& session, host::ReplayScript lesson, bool has_lesson, int pace_ms);
@@ -94,14 +94,22 @@ class Session {
   // Runs the program to its end and then serves the page until it asks for
   // the next session, which it returns.
   Command Run();
-  // Shows what changed and takes the page's commands; a request for a new
-  // session ends this one (SessionRestart).
+  // Takes the page's commands; a request for a new session ends this one
+  // (SessionRestart).
   void Service();
+  // Shows what changed, then gives the browser one turn (Yield) or waits
+  // for the page's input, at most ms (Wait). The page sees the screen only
+  // in its turns, so it is shown once a turn, not at every mouse call.
+  void Yield();
+  void Wait(int ms);
+  // A frame has passed since the browser's last turn.
+  bool TurnDue() const;
+  // Hands the page the screen, if it changed, and the pointer.
+  void Present();
   // The real pointer's events, kept for the next button poll.
   void TakeEvents(std::deque<host::PointerEvent>& queue);
 
  private:
-  void Present();
   PageDisplay display_;
   std::unique_ptr<PageMouse> mouse_;
   std::unique_ptr<host::SessionRecorder> recorder_;
@@ -109,6 +117,7 @@ class Session {
   int shown_x_ = -1, shown_y_ = -1;
   bool shown_visible_ = false;
   bool shown_scripted_ = false;
+  double last_turn_ms_ = 0;
 };
 
 }  // namespace web
