@@ -21,16 +21,6 @@ namespace {
 
 constexpr std::string_view kSpace = " \t\r\v\f";
 
-struct ButtonName {
-  std::string_view name;
-  Button button;
-};
-constexpr std::array<ButtonName, 3> kButtonNames{{
-    {"left", Button::kLeft},
-    {"right", Button::kRight},
-    {"middle", Button::kMiddle},
-}};
-
 }  // namespace
 
 bool EndsWithPng(std::string_view name) {
@@ -38,13 +28,6 @@ bool EndsWithPng(std::string_view name) {
   std::string tail(name.substr(name.size() - 4));
   for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return tail == ".png";
-}
-
-std::string_view ButtonWord(Button b) {
-  for (const ButtonName& n : kButtonNames) {
-    if (n.button == b) return n.name;
-  }
-  return kButtonNames[0].name;
 }
 
 namespace {

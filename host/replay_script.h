@@ -24,6 +24,7 @@
 // mark at the start is passed over. A script holds at most kMaxScriptBytes,
 // a line at most kMaxLineBytes; anything longer is refused.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -74,8 +75,25 @@ struct ReplayScriptResult {
 // Whether a file name ends in ".png", in any case: a picture file's name.
 bool EndsWithPng(std::string_view name);
 
+// The script's words for the buttons. In the header, so that the recorder
+// needs nothing of the reader (the window module links the recorder alone).
+struct ButtonName {
+  std::string_view name;
+  Button button;
+};
+inline constexpr std::array<ButtonName, 3> kButtonNames{{
+    {"left", Button::kLeft},
+    {"right", Button::kRight},
+    {"middle", Button::kMiddle},
+}};
+
 // The script's word for a button: left, right or middle.
-std::string_view ButtonWord(Button b);
+constexpr std::string_view ButtonWord(Button b) {
+  for (const ButtonName& n : kButtonNames) {
+    if (n.button == b) return n.name;
+  }
+  return kButtonNames[0].name;
+}
 
 // Reads a script piece by piece, as it arrives (from a file, an inflated
 // link, the page), holding no more than the unfinished line besides the
