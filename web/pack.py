@@ -74,11 +74,13 @@ def one_file(site, out):
     html = read(site, "index.html").decode("utf-8")
     # No manifest and no service worker: the file is whole as it is.
     html, manifest = re.subn(r'<link rel="manifest"[^>]*>\n', "", html)
+    # What it would preload is inside.
+    html, preloads = re.subn(r'<link rel="preload"[^>]*>\n', "", html)
     html, icons = re.subn(r'href="icons/equipot-32.png"', 'href="data:image/png;base64,%s"' % icon, html)
     script = '<script id="equipot-files" type="application/json">%s</script>\n<script>\n%s</script>' % (table, page_js)
     html, scripts = re.subn(r'<script src="page.js"></script>', lambda _: script, html)
-    if (manifest, icons, scripts) != (1, 1, 1):
-        sys.exit("pack.py: index.html no longer has the manifest, the icon and page.js where expected")
+    if (manifest, preloads, icons, scripts) != (1, 2, 1, 1):
+        sys.exit("pack.py: index.html no longer has the manifest, the preloads, the icon and page.js where expected")
     write(out, html)
 
 

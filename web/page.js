@@ -743,6 +743,17 @@
 
   // --- start -------------------------------------------------------------
 
+  // The wasm module compiled as it arrives; a server that does not call it
+  // application/wasm gets it compiled once it is all there.
+  function compileProgram(name) {
+    const whole = () => fetch(name).then((response) => {
+      if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
+      return response.arrayBuffer();
+    }).then((bytes) => WebAssembly.compile(bytes));
+    if (typeof WebAssembly.compileStreaming !== "function") return whole();
+    return WebAssembly.compileStreaming(fetch(name)).catch(whole);
+  }
+
   window.addEventListener("resize", fit);
   fit();
   watchPixelRatio();
@@ -759,10 +770,12 @@
     return;
   }
 
-  // The one file hands the program its code and its wasm; the site lets the
-  // program's script fetch its wasm itself, which compiles as it streams.
+  // The one file hands the program its code and its wasm; the site fetches
+  // and compiles its wasm as it streams in, while the resources and the
+  // program's script load (index.html preloads both).
   const loading = [Promise.all(RESOURCES.map((name) => collect(siteFile(`resources/${name}`))))];
   if (embedded) loading.push(collect(siteFile("equipot.wasm")), collect(siteFile("equipot.js")));
+  const compiled = embedded ? null : compileProgram("equipot.wasm");
 
   Promise.all(loading).then(([files, wasm, program]) => {
     window.Module = {
@@ -777,6 +790,14 @@
       onAbort: (what) => setMessage(`equipot: ${what}`),
     };
     if (wasm) window.Module.wasmBinary = wasm;
+    if (compiled) {
+      window.Module.instantiateWasm = (imports, receive) => {
+        compiled.then((module) => WebAssembly.instantiate(module, imports))
+          .then((instance) => receive(instance))
+          .catch((e) => setMessage(`equipot: ${e.message}`));
+        return {};
+      };
+    }
     const script = document.createElement("script");
     if (program) script.text = new TextDecoder().decode(program);
     else script.src = "equipot.js";
