@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "field/build_observer.h"
+#include "field/real6.h"
 #include "host/pointer_arrow.h"
 
 // The page's side of each call is in page.js, as Module.equipot.*.
@@ -49,8 +51,10 @@ EM_JS(void, equipot_session_started, (const char* recording_path), {
 EM_JS(void, equipot_lesson_done, (), {
   Module.equipot.lessonDone();
 });
-EM_JS(void, equipot_session_ended, (const char* recording_path), {
-  Module.equipot.sessionEnded(UTF8ToString(recording_path));
+EM_JS(void, equipot_session_ended, (const char* recording_path, const char* reason,
+                                    const char* russian, const char* english), {
+  Module.equipot.sessionEnded(UTF8ToString(recording_path), UTF8ToString(reason),
+                              { ru: UTF8ToString(russian), en: UTF8ToString(english) });
 });
 // clang-format on
 
@@ -130,8 +134,25 @@ void SessionStarted(const std::string& recording_path) {
 
 void LessonDone() { equipot_lesson_done(); }
 
-void SessionEnded(const std::string& recording_path) {
-  equipot_session_ended(recording_path.c_str());
+void SessionEnded(const std::string& recording_path, os::Ending reason) {
+  const os::EndingText& said = os::Describe(reason);
+  const std::string name(said.name), russian(said.russian), english(said.english);
+  equipot_session_ended(recording_path.c_str(), name.c_str(), russian.c_str(), english.c_str());
 }
 
 }  // namespace web
+
+extern "C" {
+
+// For the page's tests only: the running session's next build meets a
+// floating-point overflow at its first step, as a store too large for a
+// six-byte real would. A new session starts unwatched again.
+EMSCRIPTEN_KEEPALIVE void equipot_test_overflow_at_next_build() {
+  static const field::BuildObserver overflow{
+      .seed = nullptr,
+      .step = [](const field::TraceStep&) { field::ThrowFloatingPointOverflow(); },
+      .trace_end = nullptr};
+  field::SetBuildObserver(&overflow);
+}
+
+}  // extern "C"

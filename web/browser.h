@@ -10,6 +10,7 @@
 
 #include "gfx/graphics.h"
 #include "host/live_pointer.h"
+#include "os/ending.h"
 
 namespace web {
 
@@ -56,8 +57,9 @@ void OfferPicture(const std::string& path, const std::string& name);
 void SessionStarted(const std::string& recording_path);
 // The lesson is used up; the page shows its last screen and says so.
 void LessonDone();
-// The program has ended; the page shows its last screen and offers a new
-// session. recording_path: where the whole session's recording now is.
-void SessionEnded(const std::string& recording_path);
+// The program has ended for the reason given; the page shows its last
+// screen, says why in its language and offers a new session.
+// recording_path: where the whole session's recording now is.
+void SessionEnded(const std::string& recording_path, os::Ending reason);
 
 }  // namespace web

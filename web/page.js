@@ -24,6 +24,9 @@
   const TEXTS = {
     en: {
       fullscreen: "Full screen",
+      leaveFullscreen: "Leave full screen",
+      noFullscreen: "This browser cannot show the page in full screen; on a phone or tablet, " +
+                    "adding the page to the home screen gives the most room.",
       savePicture: "Save picture",
       openLesson: "Open lesson",
       recordLesson: "Record lesson",
@@ -47,6 +50,9 @@
     },
     ru: {
       fullscreen: "Во весь экран",
+      leaveFullscreen: "Выйти из полноэкранного режима",
+      noFullscreen: "Этот браузер не умеет показывать страницу во весь экран; на телефоне или планшете " +
+                    "больше всего места даёт страница, добавленная на главный экран.",
       savePicture: "Сохранить картинку",
       openLesson: "Открыть урок",
       recordLesson: "Записать урок",
@@ -74,11 +80,11 @@
   document.documentElement.lang = language;
 
   const $ = (id) => document.getElementById(id);
-  const stage = $("stage");
   const frame = $("frame");
   const screen = $("screen");
   const pointerLayer = $("pointer");
   const message = $("message");
+  const ended = $("ended");
   const newSessionButton = $("new-session");
   const context = screen.getContext("2d", { alpha: false });
   const image = context.createImageData(WIDTH, HEIGHT);
@@ -190,8 +196,7 @@
   // The largest whole number of device pixels per screen pixel that fits.
   function fit() {
     const dpr = window.devicePixelRatio || 1;
-    const full = document.fullscreenElement === stage;
-    const bar = full ? 0 : $("below").offsetHeight;
+    const bar = $("below").offsetHeight;
     const width = window.innerWidth;
     const height = window.innerHeight - bar;
     scale = Math.max(1, Math.floor(Math.min((width * dpr) / WIDTH, (height * dpr) / HEIGHT)));
@@ -267,6 +272,10 @@
   frame.addEventListener("contextmenu", (e) => e.preventDefault());
 
   // --- the bar -----------------------------------------------------------
+
+  function fullscreenShown() {
+    return Boolean(document.fullscreenElement || document.webkitFullscreenElement);
+  }
 
   function setMessage(line) {
     message.textContent = line;
@@ -604,11 +613,27 @@
       "new-session": text.newSession,
     };
     for (const [id, label] of Object.entries(labels)) $(id).textContent = label;
-    $("fullscreen").addEventListener("click", () => {
-      if (document.fullscreenElement) document.exitFullscreen();
-      else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+    // The whole page goes full screen, so that the bar (with the way back)
+    // and the messages stay in view on a tablet with no Esc key.
+    const fullscreenButton = $("fullscreen");
+    fullscreenButton.addEventListener("click", () => {
+      const page = document.documentElement;
+      const request = page.requestFullscreen || page.webkitRequestFullscreen;
+      if (fullscreenShown()) {
+        (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+      } else if (request) {
+        Promise.resolve(request.call(page)).catch((e) => setMessage(`${text.noFullscreen} (${e.message})`));
+      } else {
+        setMessage(text.noFullscreen);
+      }
     });
-    document.addEventListener("fullscreenchange", fit);
+    const fullscreenChanged = () => {
+      fullscreenButton.textContent = fullscreenShown() ? text.leaveFullscreen : text.fullscreen;
+      document.body.dataset.fullscreen = fullscreenShown() ? "yes" : "no";
+      fit();
+    };
+    document.addEventListener("fullscreenchange", fullscreenChanged);
+    document.addEventListener("webkitfullscreenchange", fullscreenChanged);
     $("save-picture").addEventListener("click", () => command({ kind: 1 }));
     $("record-lesson").addEventListener("click", () => {
       const recorded = recordedSoFar();
@@ -705,6 +730,8 @@
       newSessionButton.hidden = true;
       firstFrameOfSession = true;
       document.body.dataset.state = "starting";
+      delete document.body.dataset.reason;
+      ended.textContent = "";
       delete document.body.dataset.played;
       stats.sessionStartMs = performance.now();
       withdrawOffers();
@@ -715,11 +742,14 @@
       stats.lessonDoneMs = performance.now();
       document.body.dataset.lesson = "done";
     },
-    sessionEnded(recording) {
+    // reason: the ending's name; said: its sentence in each language.
+    sessionEnded(recording, reason, said) {
       recordingPath = recording;
       screenDirty = true;
       paint();
+      document.body.dataset.reason = reason;
       document.body.dataset.state = "ended";
+      ended.textContent = said[language];
       newSessionButton.hidden = false;
       fit();
     },

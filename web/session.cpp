@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "app/program.h"
-#include "field/real6.h"
 #include "os/process.h"
 #include "pointer/int33.h"
 #include "web/lesson_input.h"
@@ -164,15 +163,14 @@ Session::~Session() {
 }
 
 Command Session::Run() {
+  app::ProgramEnd end;
   try {
-    app::RunProgram(kResourceDir);
-  } catch (const os::ProcessExit& e) {
-    if (e.code != 0) ShowMessage("equipot: exit code " + std::to_string(e.code));
-  } catch (const field::FloatingPointOverflow& e) {
-    ShowMessage(std::string("equipot: fatal error: ") + e.what());
+    end = app::RunToEnd(kResourceDir);
   } catch (const SessionRestart& restart) {
     return restart.request;
   }
+  // A lesson cut short by the program's end is over all the same.
+  if (mouse_->playing_lesson()) LessonDone();
   // The last screen stays until the page asks for the next session; the
   // recording is complete.
   Present();
@@ -181,7 +179,7 @@ Command Session::Run() {
   std::string recorded;
   if (recorder_ && recorder_->Finish()) recorded = kSessionFile;
   recorder_.reset();
-  SessionEnded(recorded);
+  SessionEnded(recorded, end.exit.reason);
   for (;;) {
     WaitForPage(kIdleWaitMs);
     DropEvents(*this);

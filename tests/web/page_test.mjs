@@ -26,6 +26,7 @@ import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
 
 import { Server } from "./static_server.mjs";
+import { endings, fullScreen } from "./endings_test.mjs";
 
 const WIDTH = 640, HEIGHT = 480;
 const DEMO = [500, 15];  // демонстрация
@@ -862,6 +863,8 @@ async function main() {
         await savePicture(run, demo);
         await touchTap(run);
         await endAndNewSession(run);
+        await endings(run, { Page, linkData });
+        await fullScreen(run, { Page });
         await recordAndLesson(run, lessonsDir);
         await share(run);
         await soFar(run);
