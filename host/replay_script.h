@@ -111,6 +111,8 @@ class ScriptReader {
 
   // Bytes fed so far (at most kMaxScriptBytes).
   size_t size() const { return size_; }
+  // Bytes held for the unfinished line, however it came in pieces.
+  size_t held_bytes() const { return pending_.capacity(); }
 
  private:
   bool Line(std::string_view line);

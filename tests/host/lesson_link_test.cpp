@@ -84,6 +84,7 @@ TEST(LessonLink, TheLessonIsFoundAfterAnyAddress) {
       {"#lesson=abc&pace=60001", "", std::nullopt, pace + "\"60001\""},
       {"#lesson=abc&pace=-1", "", std::nullopt, pace + "\"-1\""},
       {"#lesson=abc&pace=1e3", "", std::nullopt, pace + "\"1e3\""},
+      {"#lesson=abc&pace=99999999999", "", std::nullopt, pace + "\"99999999999\""},
       {"#lesson=abc&pace=", "", std::nullopt, pace + "nothing"},
       {"#lesson=abc&pace=1&pace=2", "", std::nullopt, pace + "\"1&pace=2\""},
       {"#lesson=abc&lesson=d", "", std::nullopt, after + "\"&lesson=d\""},

@@ -4,8 +4,11 @@
 #include "host/lesson_source.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "host/lesson_link.h"
 #include "tests/host/deflate_streams.h"
 #include "tests/host/test_files.h"
+#include "tests/support/fifo_feeder.h"
 
 namespace {
 
@@ -84,6 +88,16 @@ TEST(LessonSource, BadLinksAreToldAsBadFilesAre) {
     return host::EncodeBase64Url(out);
   }();
   const std::string full = Deflated(kLesson, 9);
+  // Twice the limit of blank lines, cut short: the limit is met long before
+  // the cut, and nothing after it is inflated.
+  const std::string cut = [] {
+    const std::string blank = Deflated(std::string(2 * host::kMaxScriptBytes, '\n'), 1);
+    return blank.substr(0, blank.size() * 3 / 4);
+  }();
+  // A stream that ends where a piece of the link does (the link is
+  // inflated 16383 bytes, 21844 characters, at a time), with more after.
+  const std::string one_piece = Deflated(std::string(16378 - 9, '\n') + "move 1 1\n", 0);
+  EXPECT_EQ(one_piece.size(), 16383u);
   const std::string not_deflate = "link: the lesson in the link is not raw DEFLATE (RFC 1951): ";
   struct Case {
     std::string link, error;
@@ -102,6 +116,10 @@ TEST(LessonSource, BadLinksAreToldAsBadFilesAre) {
        "link: the lesson in the link ends before its DEFLATE stream does"},
       {"#lesson=" + host::EncodeBase64Url(full + "junk"),
        "link: the lesson in the link goes on after its DEFLATE stream has ended"},
+      {"#lesson=" + host::EncodeBase64Url(one_piece) + "AAAA",
+       "link: the lesson in the link goes on after its DEFLATE stream has ended"},
+      {"#lesson=" + host::EncodeBase64Url(cut),
+       "link:16777217: the script goes on past 16777216 bytes, the most a script may hold"},
       {"#lesson=" + Data("move 1 1\nmove 1\n"),
        "link:2: expected Y, a whole number from -32768 to 32767, found the end of the line"},
       {"#lesson=" + Data("charge 10 10 1\n"),
@@ -173,6 +191,56 @@ TEST_F(LessonFile, AFileMayHoldALinkAlone) {
   const std::string missing = (dir_.path() / "missing.txt").string();
   EXPECT_EQ(host::LoadLesson(missing).result.error,
             missing + ": cannot read the script: No such file or directory");
+}
+
+// A file known to be longer than its kind may be is refused unread: a link
+// past the longest link, a script past the script limit.
+TEST_F(LessonFile, AFileTooLongForItsKindIsRefusedUnread) {
+  const std::string link = Write("long.url", "#lesson=AAAA");
+  std::filesystem::resize_file(link, host::kMaxLinkBytes + 1);
+  const std::string script = Write("long.txt", std::string(host::kMaxScriptBytes + 1, '\n'));
+  for (const auto& [path, size] :
+       {std::pair{link, host::kMaxLinkBytes + 1}, std::pair{script, host::kMaxScriptBytes + 1}}) {
+    EXPECT_EQ(host::LoadLesson(path).result.error,
+              path + ": the script holds " + std::to_string(size) +
+                  " bytes, more than the 16777216 a script may hold");
+  }
+  EXPECT_EQ(host::MakeLessonLink(script).error,
+            script + ": the script holds 16777217 bytes, more than the 16777216 a script may hold");
+}
+
+// From a FIFO no size is known beforehand: a source without end is read no
+// further than the first word, the blank start or the link may go.
+TEST_F(LessonFile, ASourceWithoutEndIsReadOnlyToItsLimit) {
+  const std::string line = ":1: a line longer than 4096 bytes, the most a line may hold";
+  struct Case {
+    std::string name, start;
+    char fill;
+    size_t offered;  // the bytes the source would give before its end
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"blank", "", ' ', size_t{4} << 20, line},
+      {"one word", "", 'x', size_t{4} << 20, line},
+      {"a link", "#lesson=", 'A', 2 * host::kMaxLinkBytes,
+       ": the link goes on past " + std::to_string(host::kMaxLinkBytes) +
+           " bytes, more than a lesson's link may hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path fifo = dir_.path() / (c.name + ".fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    size_t given = 0;
+    test_support::FifoFeeder feeder(fifo, [&c, &given] {
+      std::string piece = given == 0 ? c.start : "";
+      piece.resize(std::min<size_t>(65536, c.offered - given), c.fill);
+      given += piece.size();
+      return piece;
+    });
+    EXPECT_EQ(host::LoadLesson(fifo.string()).result.error, fifo.string() + c.error);
+    // What was read, and at most a pipe's worth besides.
+    EXPECT_LT(feeder.Stop(), c.offered - (size_t{1} << 20));
+  }
 }
 
 TEST_F(LessonFile, TheLinkOfALessonFilePlaysTheLesson) {

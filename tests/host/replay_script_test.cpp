@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,7 @@ TEST(ReplayScript, BadLinesAreRefusedWithFileLineAndWhatWasExpected) {
       {std::string("shot out\0x.png", 15),
        "s.txt:1: expected a file name without control characters after shot"},
       {"shot a\tb.png", "s.txt:1: expected a file name without control characters after shot"},
+      {"shot a\x7f.png", "s.txt:1: expected a file name without control characters after shot"},
       // Echoed words are cut short, and what a terminal would not show is escaped.
       {"move " + std::string(1000, '7') + " 1",
        "s.txt:1: expected X" + number + "\"" + std::string(40, '7') + "\"... (1000 bytes)"},
@@ -272,6 +274,7 @@ TEST(ReplayScript, BadLinesAreRefusedWithFileLineAndWhatWasExpected) {
       {"wait", "s.txt:1: " + ms + "the end of the line"},
       {"wait -1", "s.txt:1: " + ms + "\"-1\""},
       {"wait 60001", "s.txt:1: " + ms + "\"60001\""},
+      {"wait 99999999999", "s.txt:1: " + ms + "\"99999999999\""},
       {"wait 1s", "s.txt:1: " + ms + "\"1s\""},
       {"wait 1 2", "s.txt:1: expected the end of the line after wait MS, found \"2\""},
       {"Charge 300 200 1", "s.txt:1: " + word + "\"Charge\""},
@@ -303,6 +306,54 @@ TEST(ReplayScript, BadLinesAreRefusedWithFileLineAndWhatWasExpected) {
     const host::ReplayScriptResult r = host::ParseReplayScript(c.text, "s.txt");
     EXPECT_FALSE(r.script) << c.text;
     EXPECT_EQ(r.error, c.error) << c.text;
+  }
+  // The file's own name is escaped too.
+  EXPECT_EQ(host::ParseReplayScript("exit 1", "\x1b[2Jlesson.txt").error,
+            "\\x1b[2Jlesson.txt:1: expected the end of the line after exit, found \"1\"");
+}
+
+// However many waits come in a row, the hold they make stops at the most an
+// action can carry.
+TEST(ReplayScript, WaitsAddUpToTheLongestHoldAndNoFurther) {
+  constexpr int64_t kLongest = std::numeric_limits<int32_t>::max();
+  std::string waits;
+  for (int64_t sum = 0; sum <= kLongest; sum += host::kMaxPaceMs) waits += "wait 60000\n";
+  const host::ReplayScript s = Parsed(waits + "move 1 1\n" + waits);
+  ASSERT_EQ(s.actions.size(), 1u);
+  EXPECT_EQ(s.actions[0].hold_ms, kLongest);
+  EXPECT_EQ(s.final_hold_ms, kLongest);
+}
+
+// A line is refused as soon as it grows past the limit, however it comes in
+// pieces, and the reader never holds much more than a line for it.
+TEST(ReplayScript, ALongLineIsRefusedAsItGrowsWithinALinesMemory) {
+  const std::string first = "move 1 1\n";
+  const std::string rest(size_t{1} << 20, 'x');
+  struct Case {
+    std::string name;
+    std::vector<std::string> pieces;
+    size_t refused_at;  // the piece whose bytes take the line past the limit
+  };
+  std::vector<std::string> small = {first};
+  while (small.size() * 100 < rest.size()) small.push_back(std::string(100, 'x'));
+  const std::vector<Case> cases = {
+      {"a line without end, in small pieces", small, host::kMaxLineBytes / 100 + 1},
+      {"its last piece much longer than a line",
+       {first, std::string(4000, 'x'), rest + "\n", "move 2 2\n"},
+       2},
+      {"whole in one piece", {first + rest + "\nmove 2 2\n"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::ScriptReader reader("s.txt");
+    size_t at = 0;
+    while (at < c.pieces.size() && reader.Feed(c.pieces[at])) ++at;
+    EXPECT_EQ(at, c.refused_at);
+    EXPECT_LE(reader.held_bytes(), 2 * host::kMaxLineBytes);
+    EXPECT_FALSE(reader.Feed("move 3 3\n"));
+    const host::ReplayScriptResult r = reader.Finish();
+    EXPECT_FALSE(r.script);
+    EXPECT_EQ(r.error, "s.txt:2: a line longer than 4096 bytes, the most a line may hold");
   }
 }
 
