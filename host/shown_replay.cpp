@@ -9,10 +9,8 @@ void ShownReplay::BeforeFunction(pointer::MouseFunction function) {
   if (IsButtonPoll(function)) {
     // The pause before each action (and the waits written before it), with
     // the window kept alive.
-    using Clock = std::chrono::steady_clock;
-    const auto until =
-        Clock::now() + std::chrono::milliseconds(int64_t{pace_ms_} + hold_before_next_ms());
-    for (auto now = Clock::now(); now < until; now = Clock::now()) {
+    const auto until = Now() + std::chrono::milliseconds(int64_t{pace_ms_} + hold_before_next_ms());
+    for (auto now = Now(); now < until; now = Now()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
       window_.WaitForEvent(static_cast<int>(left.count()));
       window_.Service();

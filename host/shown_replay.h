@@ -3,6 +3,7 @@
 // it is used up, its last screen stays until the window is closed, and the
 // title says that the lesson has ended.
 
+#include <chrono>
 #include <string_view>
 
 #include "host/scripted_mouse.h"
@@ -20,6 +21,10 @@ class ShownReplay : public ScriptedMouse {
  protected:
   void BeforeFunction(pointer::MouseFunction function) override;
   [[noreturn]] void OnScriptEnd() override;
+  // The clock the pauses are kept by.
+  virtual std::chrono::steady_clock::time_point Now() const {
+    return std::chrono::steady_clock::now();
+  }
 
  private:
   Window& window_;

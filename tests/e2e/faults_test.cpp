@@ -41,15 +41,17 @@ TEST(Faults, UnreadableOrBadScriptsAreRefusedBeforeGraphics) {
 }
 
 TEST(Faults, SignalsEndALongReplayInOrder) {
-  // Demonstration builds one after another, for far longer than the test waits.
-  std::string script;
+  // Demonstration builds one after another, far more than a run to its end
+  // would let the test wait for; the first shot tells that the run is on.
+  std::string script = "click 500 15\nclick 370 255\nshot started.png\n";
   for (int i = 0; i < 5000; ++i) script += "click 500 15\nclick 370 255\n";
   for (const int signo : {SIGINT, SIGTERM}) {
     const std::string dir = e2e::ScratchDir("signal-" + std::to_string(signo));
     const std::string path = e2e::WriteFile(dir + "/long.txt", script);
     const std::string png = dir + "/out.png";
+    const fs::path started = fs::path(dir) / "started.png";
     const auto r = e2e::RunEquipot({"--replay", path, "--screenshot", png}, {}, 60,
-                                   e2e::Interrupt{signo, 700});
+                                   {signo, [&started](pid_t) { return fs::exists(started); }}, dir);
     EXPECT_EQ(r.exit_code, 128 + signo) << r.err;
     // The run ended in order: the last screen was still written.
     EXPECT_TRUE(test_support::ReadPng(png)) << signo;

@@ -7,18 +7,17 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <sstream>
-#include <thread>
 
 #include "tests/e2e/run_program.h"
 #include "tests/host/test_files.h"
+#include "tests/support/fifo_feeder.h"
 #include "tests/support/png_reader.h"
 
 namespace {
@@ -30,40 +29,7 @@ using test_files::Slurp;
 
 bool IsPng(const std::string& bytes) { return bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
 
-// Feeds a FIFO from a thread: opens it once the program reads it, then
-// writes chunk after chunk until the reader is gone or stop is set.
-class FifoFeeder {
- public:
-  FifoFeeder(const fs::path& fifo, std::function<std::string()> chunk) {
-    std::signal(SIGPIPE, SIG_IGN);
-    thread_ = std::thread([this, fifo, chunk] {
-      int fd = -1;
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (!stop_ && (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
-             std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      if (fd < 0) return;
-      ::fcntl(fd, F_SETFL, 0);
-      for (std::string c; !stop_ && !(c = chunk()).empty();) {
-        if (::write(fd, c.data(), c.size()) < 0) break;
-        written_ += c.size();
-      }
-      while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      ::close(fd);
-    });
-  }
-  ~FifoFeeder() {
-    stop_ = true;
-    thread_.join();
-  }
-  size_t written() const { return written_; }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::atomic<size_t> written_{0};
-  std::thread thread_;
-};
+using test_support::FifoFeeder;
 
 class Files : public ::testing::Test {
  protected:
@@ -304,12 +270,18 @@ TEST_F(Files, SignalsEndTheReadingOfAScript) {
     for (const int signo : {SIGINT, SIGTERM}) {
       std::unique_ptr<FifoFeeder> feeder;
       int once = 0;
+      const std::string line = "move 1 1\n";
       if (writer) {
         feeder = std::make_unique<FifoFeeder>(
-            fifo, [&once]() -> std::string { return once++ ? "" : "move 1 1\n"; });
+            fifo, [&once, &line]() -> std::string { return once++ ? "" : line; },
+            FifoFeeder::After::kHoldOpen);
       }
-      const auto r =
-          e2e::RunEquipot({"--replay", fifo.string()}, {}, 30, e2e::Interrupt{signo, 300});
+      // The signal finds the program asleep in its open or its read.
+      const auto ready = [&feeder, &line](pid_t pid) {
+        if (!feeder) return e2e::WaitsOnFifo(pid, e2e::FifoWait::kOpen);
+        return feeder->written() == line.size() && e2e::WaitsOnFifo(pid, e2e::FifoWait::kRead);
+      };
+      const auto r = e2e::RunEquipot({"--replay", fifo.string()}, {}, 30, {signo, ready});
       EXPECT_EQ(r.exit_code, 128 + signo) << writer << " " << r.err;
       EXPECT_TRUE(r.out.empty());
     }

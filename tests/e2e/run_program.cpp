@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,7 +70,6 @@ RunResult RunEquipot(const std::vector<std::string>& args,
   RunResult r;
   const auto start = std::chrono::steady_clock::now();
   const auto deadline = start + std::chrono::seconds(timeout_s);
-  const auto signal_at = start + std::chrono::milliseconds(interrupt.after_ms);
   bool signalled = interrupt.signo == 0;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   int open_fds = 2;
@@ -85,16 +85,13 @@ RunResult RunEquipot(const std::vector<std::string>& args,
     }
     int wait_ms = static_cast<int>(left);
     if (!signalled) {
-      const auto now = std::chrono::steady_clock::now();
-      if (now >= signal_at) {
+      // The child's state has no event to wait for: it is looked at again
+      // after each millisecond without output.
+      if (interrupt.ready(pid)) {
         kill(pid, interrupt.signo);
         signalled = true;
       } else {
-        wait_ms = std::min<int>(
-            wait_ms,
-            static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(signal_at - now).count()) +
-                1);
+        wait_ms = 1;
       }
     }
     if (poll(fds, 2, wait_ms) <= 0) continue;
@@ -120,6 +117,27 @@ RunResult RunEquipot(const std::vector<std::string>& args,
   r.max_rss_kb = usage.ru_maxrss;
   r.exit_code = !timed_out && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+bool WaitsOnFifo(pid_t pid, FifoWait wait) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::string stat;
+  std::getline(std::ifstream(proc + "/stat"), stat);
+  const size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos || stat.substr(name_end + 1, 3) != " S ") return false;
+  // The kernel function it sleeps in, by name where the kernel tells it
+  // (a launcher's emulator sleeps in the host's), else the system call.
+  std::string where;
+  std::ifstream(proc + "/wchan") >> where;
+  if (!where.empty() && where != "0") {
+    if (wait == FifoWait::kOpen) {
+      return where.find("fifo_open") != where.npos || where.find("wait_for_partner") != where.npos;
+    }
+    return where.find("pipe_read") != where.npos;
+  }
+  long call = -1;
+  std::ifstream(proc + "/syscall") >> call;
+  return call == (wait == FifoWait::kOpen ? SYS_openat : SYS_read);
 }
 
 ScratchGraphics::ScratchGraphics() {

@@ -1,6 +1,9 @@
 #pragma once
 // Runs the equipot executable as a child process and collects what it did.
 
+#include <sys/types.h>
+
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,9 +22,14 @@ struct RunResult {
 };
 
 struct Interrupt {
-  int signo = 0;  // sent once, after_ms after the start; 0 for none
-  int after_ms = 0;
+  int signo = 0;                     // sent once, as soon as ready says so; 0 for none
+  std::function<bool(pid_t)> ready;  // whether the run has come far enough
 };
+
+// Where a process may wait on a FIFO: for a writer to open it, or for data.
+enum class FifoWait { kOpen, kRead };
+// Whether the process sleeps in the kernel waiting on a FIFO so.
+bool WaitsOnFifo(pid_t pid, FifoWait wait);
 
 // env: variables to set (an empty value unsets it). timeout_s ends a hung child.
 // cwd: the folder it runs in; empty for this process's.

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 #include "pointer/int33.h"
@@ -16,9 +16,13 @@ namespace {
 
 struct LessonEnded {};
 
-// A window with nothing to show: it waits as asked and notes how long.
+using Clock = std::chrono::steady_clock;
+
+// A window with nothing to show, on a clock of its own: each wait is noted,
+// and takes what it asked for, or less when an event comes first.
 class QuietWindow : public host::Window {
  public:
+  explicit QuietWindow(int event_every_ms) : event_every_ms_(event_every_ms) {}
   bool Open() override { return true; }
   void Close() override {}
   host::MouseDriver& mouse() override { return real_mouse; }
@@ -28,43 +32,63 @@ class QuietWindow : public host::Window {
   void WaitForEvent(int ms) override {
     if (!title.empty()) throw LessonEnded{};
     waits.push_back(ms);
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    now += std::chrono::milliseconds(std::min(ms, event_every_ms_));
   }
   void SetTitle(const std::string& t) override { title = t; }
 
   host::MouseDriver real_mouse;  // never used: the script is shown
+  Clock::time_point now{};
   std::vector<int> waits;
   std::string title;
+
+ private:
+  int event_every_ms_;
+};
+
+// The replay, kept by the window's clock.
+class ShownOnTheWindowsClock : public host::ShownReplay {
+ public:
+  ShownOnTheWindowsClock(host::ReplayScript script, QuietWindow& window, int pace_ms)
+      : ShownReplay(std::move(script), window, pace_ms), window_(window) {}
+
+ protected:
+  Clock::time_point Now() const override { return window_.now; }
+
+ private:
+  QuietWindow& window_;
 };
 
 TEST(ShownReplay, EachActionWaitsItsPaceAndItsHolds) {
-  auto parsed = host::ParseReplayScript("wait 40\nmove 1 1\nmove 2 2\nwait 25\n", "s.txt");
-  ASSERT_TRUE(parsed.script) << parsed.error;
-  QuietWindow window;
-  host::ShownReplay replay(std::move(*parsed.script), window, 10);
-  pointer::SetMouseVector(&replay);
-  using Clock = std::chrono::steady_clock;
-  // The first wait of each pause asks for all of it; the pause lasts that long.
-  const std::vector<int> pauses = {50, 10, 35};
-  for (const int pause : pauses) {
-    SCOPED_TRACE(pause);
-    window.waits.clear();
-    const auto start = Clock::now();
-    uint8_t status = 0;
-    uint16_t count = 0;
-    int16_t x = 0, y = 0;
-    try {
-      pointer::PointerPressInfo(status, count, x, y);
-    } catch (const LessonEnded&) {
-      EXPECT_EQ(pause, pauses.back()) << "only the end stays";
+  // Without events, one wait asks for the whole pause; events in between
+  // wake the wait early, and the rest of the pause is waited for again.
+  for (const int event_every_ms : {1000000, 7}) {
+    SCOPED_TRACE(event_every_ms);
+    auto parsed = host::ParseReplayScript("wait 40\nmove 1 1\nmove 2 2\nwait 25\n", "s.txt");
+    ASSERT_TRUE(parsed.script) << parsed.error;
+    QuietWindow window(event_every_ms);
+    ShownOnTheWindowsClock replay(std::move(*parsed.script), window, 10);
+    pointer::SetMouseVector(&replay);
+    const std::vector<int> pauses = {50, 10, 35};
+    for (const int pause : pauses) {
+      SCOPED_TRACE(pause);
+      window.waits.clear();
+      const Clock::time_point start = window.now;
+      uint8_t status = 0;
+      uint16_t count = 0;
+      int16_t x = 0, y = 0;
+      try {
+        pointer::PointerPressInfo(status, count, x, y);
+      } catch (const LessonEnded&) {
+        EXPECT_EQ(pause, pauses.back()) << "only the end stays";
+      }
+      EXPECT_GE(window.now - start, std::chrono::milliseconds(pause));
+      std::vector<int> asked;
+      for (int left = pause; left > 0; left -= event_every_ms) asked.push_back(left);
+      EXPECT_EQ(window.waits, asked);
     }
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(pause));
-    ASSERT_FALSE(window.waits.empty());
-    EXPECT_LE(window.waits.front(), pause);
-    EXPECT_GE(window.waits.front(), pause - 5);
+    EXPECT_EQ(window.title, host::kLessonEndedTitle);
+    pointer::SetMouseVector(nullptr);
   }
-  EXPECT_EQ(window.title, host::kLessonEndedTitle);
-  pointer::SetMouseVector(nullptr);
 }
 
 }  // namespace
