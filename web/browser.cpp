@@ -3,17 +3,19 @@
 #include <emscripten.h>
 
 #include <array>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "field/build_observer.h"
 #include "field/real6.h"
 #include "host/pointer_arrow.h"
+#include "pc/screen_fit.h"
 
 // The page's side of each call is in page.js, as Module.equipot.*.
 // clang-format off
-EM_JS(void, equipot_attach, (const uint8_t* pixels, const uint8_t* palette, const char* arrow,
-                             int lesson_limit), {
-  Module.equipot.attach(pixels, palette, UTF8ToString(arrow), lesson_limit);
+EM_JS(void, equipot_attach, (const uint8_t* pixels, int lesson_limit), {
+  Module.equipot.attach(pixels, lesson_limit);
 });
 EM_JS(void, equipot_yield, (), {
   return Asyncify.handleSleep(function(wakeUp) { Module.equipot.yieldTurn(wakeUp); });
@@ -62,20 +64,37 @@ namespace web {
 
 namespace {
 
-std::array<uint8_t, 16 * 3> g_palette;
+// The screen as the page shows it: the fit page.js asks for, the picture
+// drawn at device resolution through the fit's mapping, and the arrow drawn
+// the same way for the pointer's layer.
+struct PageView {
+  pc::ScreenFit fit;
+  std::array<uint32_t, 16> colours{};  // RGBA as a canvas holds it
+  std::vector<uint32_t> picture;       // fit.picture.w x fit.picture.h
+  std::vector<uint8_t> shown;          // the screen as the picture has it
+  std::vector<uint32_t> arrow;         // the arrow's span
+  int32_t drawn[4] = {};               // x, y, w, h of the last drawing
+};
+PageView g_view;
+
+uint32_t Rgba(const gfx::Rgb& c) {
+  return 0xff000000u | uint32_t{c.b} << 16 | uint32_t{c.g} << 8 | uint32_t{c.r};
+}
+
+void Drawn(const pc::DeviceRect& r) {
+  g_view.drawn[0] = r.x;
+  g_view.drawn[1] = r.y;
+  g_view.drawn[2] = r.w;
+  g_view.drawn[3] = r.h;
+}
 
 }  // namespace
 
 void AttachPage(const gfx::Framebuffer& screen, size_t lesson_limit) {
   for (size_t i = 0; i < gfx::kVgaPalette.size(); ++i) {
-    g_palette[i * 3] = gfx::kVgaPalette[i].r;
-    g_palette[i * 3 + 1] = gfx::kVgaPalette[i].g;
-    g_palette[i * 3 + 2] = gfx::kVgaPalette[i].b;
+    g_view.colours[i] = Rgba(gfx::kVgaPalette[i]);
   }
-  std::string arrow;
-  for (const std::string_view row : host::kArrow) arrow.append(row).append("\n");
-  equipot_attach(screen.pixels.data(), g_palette.data(), arrow.c_str(),
-                 static_cast<int>(lesson_limit));
+  equipot_attach(screen.pixels.data(), static_cast<int>(lesson_limit));
 }
 
 void YieldToPage() { equipot_yield(); }
@@ -143,6 +162,94 @@ void SessionEnded(const std::string& recording_path, os::Ending reason) {
 }  // namespace web
 
 extern "C" {
+
+// The fit for a viewport of width x height CSS px at ratio device pixels
+// each, with a bar needing `below` CSS px of height under the workbench or
+// `beside` of width beside it: FitWord's words.
+EMSCRIPTEN_KEEPALIVE const int32_t* equipot_fit(double width, double height, double ratio,
+                                                double below, double beside) {
+  const pc::ScreenFit fit = pc::FitScreen({width, height, ratio}, {below, beside});
+  if (!(fit == web::g_view.fit)) {
+    web::g_view.fit = fit;
+    web::g_view.picture.assign(
+        static_cast<size_t>(fit.picture.w) * static_cast<size_t>(fit.picture.h), 0);
+    web::g_view.shown.clear();
+  }
+  return reinterpret_cast<const int32_t*>(&web::g_view.fit);
+}
+
+EMSCRIPTEN_KEEPALIVE int equipot_bar_text_px(double viewport_height) {
+  return pc::BarTextPx(viewport_height);
+}
+
+// The screen pixel under a pointer at (x, y) CSS px of the viewport, x in
+// the low half-word and y in the high one, each offset by 32768.
+EMSCRIPTEN_KEEPALIVE int equipot_point_at(double x, double y, double ratio) {
+  const pc::ScreenPoint p = pc::ScreenPointAt(web::g_view.fit, ratio, x, y);
+  const auto half = [](int v) { return std::clamp(v, -32768, 32767) + 32768; };
+  return half(p.y) << 16 | half(p.x);
+}
+
+// Draws what changed on the screen since the last drawing (all of it after a
+// new fit) into the picture, and returns the picture; equipot_drawn() says
+// which device pixels, relative to the picture, now differ (w 0 for none).
+EMSCRIPTEN_KEEPALIVE const uint32_t* equipot_draw_screen() {
+  web::PageView& v = web::g_view;
+  const gfx::Framebuffer& screen = gfx::Screen();
+  web::Drawn({});
+  if (v.fit.picture.empty()) return v.picture.data();
+  pc::ScreenRect changed{0, 0, gfx::kScreenWidth, gfx::kScreenHeight};
+  if (v.shown.size() == screen.pixels.size()) {
+    changed = {gfx::kScreenWidth, gfx::kScreenHeight, 0, 0};
+    for (int y = 0; y < gfx::kScreenHeight; ++y) {
+      const size_t at = gfx::Framebuffer::Index(0, y);
+      const uint8_t* was = &v.shown[at];
+      const uint8_t* now = &screen.pixels[at];
+      if (std::memcmp(was, now, gfx::kScreenWidth) == 0) continue;
+      int x0 = 0, x1 = gfx::kScreenWidth;
+      while (was[x0] == now[x0]) ++x0;
+      while (was[x1 - 1] == now[x1 - 1]) --x1;
+      changed = {std::min(changed.x0, x0), std::min(changed.y0, y), std::max(changed.x1, x1),
+                 y + 1};
+    }
+    if (changed.empty()) return v.picture.data();
+  }
+  v.shown.assign(screen.pixels.begin(), screen.pixels.end());
+  const pc::PixelTarget target{reinterpret_cast<uint8_t*>(v.picture.data()),
+                               static_cast<std::ptrdiff_t>(v.fit.picture.w) * 4, 4, v.fit.picture.x,
+                               v.fit.picture.y};
+  pc::DeviceRect r = pc::DrawScaled(v.fit, changed, pc::IndexedRows(screen, v.colours), target);
+  r.x -= v.fit.picture.x;
+  r.y -= v.fit.picture.y;
+  web::Drawn(r);
+  return v.picture.data();
+}
+
+// Draws the arrow with its hot spot on screen pixel (x, y), clear where it
+// shows the screen, and returns it; equipot_drawn() says where it goes, in
+// device pixels of the viewport (w 0 where it shows nowhere).
+EMSCRIPTEN_KEEPALIVE const uint32_t* equipot_draw_arrow(int x, int y) {
+  web::PageView& v = web::g_view;
+  const int size = static_cast<int>(host::kArrow.size());
+  const pc::DeviceRect span = pc::DeviceSpan(v.fit, {x, y, x + size, y + size});
+  web::Drawn(span);
+  if (span.empty()) return v.arrow.data();
+  v.arrow.assign(static_cast<size_t>(span.w) * static_cast<size_t>(span.h), 0);
+  const pc::RowSource rows = [x, y](int sy, int x0, int x1, pc::RowPixels& out) {
+    const std::string_view row = host::kArrow[static_cast<size_t>(sy - y)];
+    for (int sx = x0; sx < x1; ++sx) {
+      const size_t i = static_cast<size_t>(sx - x);
+      const char c = i < row.size() ? row[i] : ' ';
+      out[static_cast<size_t>(sx)] = c == ' ' ? 0 : c == 'X' ? 0xff000000u : 0xffffffffu;
+    }
+  };
+  pc::DrawScaled(v.fit, {x, y, x + size, y + size}, rows,
+                 {reinterpret_cast<uint8_t*>(v.arrow.data()),
+                  static_cast<std::ptrdiff_t>(span.w) * 4, 4, span.x, span.y});
+  return v.arrow.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const int32_t* equipot_drawn() { return web::g_view.drawn; }
 
 // For the page's tests only: the running session's next build meets a
 // floating-point overflow at its first step, as a store too large for a

@@ -14,8 +14,7 @@
 
 namespace web {
 
-// Tells the page where the screen and its palette are, and how large a
-// lesson may be.
+// Tells the page where the screen is, and how large a lesson may be.
 void AttachPage(const gfx::Framebuffer& screen, size_t lesson_limit);
 
 // Gives the browser one turn (painting, input) and comes back at once.

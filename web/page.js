@@ -8,8 +8,6 @@
 "use strict";
 
 (function () {
-  const WIDTH = 640;
-  const HEIGHT = 480;
   const DEFAULT_PACE_MS = 200;
   const RESOURCES = ["vga.drv", "font8x8.fnt", "bdld.font"];
   // A link longer than this is too long for many chat programs.
@@ -87,12 +85,9 @@
   const ended = $("ended");
   const newSessionButton = $("new-session");
   const context = screen.getContext("2d", { alpha: false });
-  const image = context.createImageData(WIDTH, HEIGHT);
-  const imageWords = new Uint32Array(image.data.buffer);
 
   // What the program told us at attach time.
   let pixelsAddress = 0;
-  const colours = new Uint32Array(16);  // palette index -> RGBA as the canvas stores it
   let lessonLimit = 0;
 
   // Queues the program takes from when it polls.
@@ -105,7 +100,13 @@
   let screenDirty = false;
   let firstFrameOfSession = false;
   let recordingPath = "";  // the file that records the session, as the program says
-  let scale = 1;  // device pixels per screen pixel
+  // The fit the program worked out (pc::FitScreen), its words as FitWord
+  // names them, in device pixels of the viewport.
+  const FIT = { pictureX: 2, pictureY: 3, pictureW: 4, pictureH: 5, barX: 6, barY: 7, barW: 8, barH: 9,
+                barPlace: 10, whole: 11, share: 12, count: 13 };
+  const BAR_BESIDE = 2;
+  let fitWords = new Int32Array(FIT.count);
+  let fitRatio = 1;  // the device pixel ratio of the fit
 
   const pointerShown = { x: 0, y: 0, visible: false, scripted: false };
   let pointerInside = false;
@@ -151,9 +152,13 @@
     framePending = false;
     if (!pixelsAddress || !screenDirty) return;
     screenDirty = false;
-    const heap = Module.HEAPU8;
-    for (let i = 0; i < WIDTH * HEIGHT; ++i) imageWords[i] = colours[heap[pixelsAddress + i] & 15];
-    context.putImageData(image, 0, 0);
+    const picture = Module._equipot_draw_screen();
+    const [x, y, w, h] = drawnRect();
+    const pw = fitWords[FIT.pictureW], ph = fitWords[FIT.pictureH];
+    if (w > 0) {
+      const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, picture, pw * ph * 4);
+      context.putImageData(new ImageData(pixels, pw, ph), 0, 0, x, y, w, h);
+    }
     if (firstFrameOfSession) {
       firstFrameOfSession = false;
       if (!stats.firstFrameMs) stats.firstFrameMs = performance.now();
@@ -168,50 +173,77 @@
     requestAnimationFrame(paint);
   }
 
+  // What the program's last drawing touched: x, y, w, h in device pixels.
+  function drawnRect() {
+    const at = Module._equipot_drawn() >> 2;
+    return Array.from(Module.HEAP32.subarray(at, at + 4));
+  }
+
+  // The arrow, drawn by the program at device resolution through the same
+  // mapping as the screen, on its own layer over the canvas.
   function placePointer() {
     const p = pointerShown;
-    const show = p.visible && (p.scripted || pointerInside);
+    const show = pixelsAddress !== 0 && p.visible && (p.scripted || pointerInside);
     pointerLayer.style.visibility = show ? "visible" : "hidden";
     if (!show) return;
-    const css = scale / (window.devicePixelRatio || 1);
-    pointerLayer.style.transform = `translate(${p.x * css}px, ${p.y * css}px)`;
-  }
-
-  function drawArrow(rows) {
-    const c = pointerLayer.getContext("2d");
-    const arrow = c.createImageData(16, 16);
-    rows.split("\n").forEach((row, y) => {
-      for (let x = 0; x < row.length && x < 16 && y < 16; ++x) {
-        const ch = row[x];
-        if (ch === " ") continue;
-        const v = ch === "X" ? 0 : 255;
-        const i = (y * 16 + x) * 4;
-        arrow.data[i] = arrow.data[i + 1] = arrow.data[i + 2] = v;
-        arrow.data[i + 3] = 255;
-      }
-    });
-    c.putImageData(arrow, 0, 0);
-  }
-
-  // The largest whole number of device pixels per screen pixel that fits.
-  function fit() {
-    const dpr = window.devicePixelRatio || 1;
-    const bar = $("below").offsetHeight;
-    const width = window.innerWidth;
-    const height = window.innerHeight - bar;
-    scale = Math.max(1, Math.floor(Math.min((width * dpr) / WIDTH, (height * dpr) / HEIGHT)));
-    const css = scale / dpr;
-    for (const e of [screen, frame]) {
-      e.style.width = `${WIDTH * css}px`;
-      e.style.height = `${HEIGHT * css}px`;
+    const arrow = Module._equipot_draw_arrow(p.x, p.y);
+    const [x, y, w, h] = drawnRect();
+    if (w <= 0) {
+      pointerLayer.style.visibility = "hidden";
+      return;
     }
-    pointerLayer.style.width = `${16 * css}px`;
-    pointerLayer.style.height = `${16 * css}px`;
-    // Centred, but on whole device pixels, so that no screen pixel is smeared.
-    const left = Math.max(0, Math.floor((width * dpr - WIDTH * scale) / 2)) / dpr;
-    const top = Math.max(0, Math.floor((height * dpr - HEIGHT * scale) / 2)) / dpr;
-    frame.style.marginLeft = `${left}px`;
-    frame.style.marginTop = `${top}px`;
+    if (pointerLayer.width !== w || pointerLayer.height !== h) {
+      pointerLayer.width = w;
+      pointerLayer.height = h;
+    }
+    const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, arrow, w * h * 4);
+    pointerLayer.getContext("2d").putImageData(new ImageData(pixels, w, h), 0, 0);
+    pointerLayer.style.width = `${w / fitRatio}px`;
+    pointerLayer.style.height = `${h / fitRatio}px`;
+    pointerLayer.style.transform = `translate(${(x - fitWords[FIT.pictureX]) / fitRatio}px, ` +
+                                   `${(y - fitWords[FIT.pictureY]) / fitRatio}px)`;
+  }
+
+  // The workbench as large as the viewport allows, with the bar beside or
+  // below it, whichever leaves the larger picture (pc::FitScreen); the
+  // canvas holds the picture's device pixels, so the browser scales nothing.
+  function fit() {
+    const below = $("below");
+    const viewport = document.documentElement;
+    const width = viewport.clientWidth, height = viewport.clientHeight;
+    if (!pixelsAddress) {
+      below.className = "below";
+      return;
+    }
+    const dpr = window.devicePixelRatio || 1;
+    viewport.style.fontSize = `${Module._equipot_bar_text_px(height)}px`;
+    // What the bar needs in each place.
+    below.className = "below";
+    below.style.width = `${width}px`;
+    below.style.height = "";
+    const underneath = below.offsetHeight;
+    below.className = "beside";
+    below.style.width = "";
+    const beside = below.offsetWidth;
+    const at = Module._equipot_fit(width, height, dpr, underneath, beside) >> 2;
+    fitWords = Int32Array.from(Module.HEAP32.subarray(at, at + FIT.count));
+    fitRatio = dpr;
+    const f = fitWords;
+    const css = (v) => `${v / dpr}px`;
+    below.className = f[FIT.barPlace] === BAR_BESIDE ? "beside" : "below";
+    Object.assign(below.style, { left: css(f[FIT.barX]), top: css(f[FIT.barY]), width: css(f[FIT.barW]),
+                                 height: f[FIT.barPlace] === BAR_BESIDE ? css(f[FIT.barH]) : "" });
+    Object.assign(frame.style, { left: css(f[FIT.pictureX]), top: css(f[FIT.pictureY]), width: css(f[FIT.pictureW]),
+                                 height: css(f[FIT.pictureH]) });
+    screen.style.width = css(f[FIT.pictureW]);
+    screen.style.height = css(f[FIT.pictureH]);
+    if (screen.width !== f[FIT.pictureW] || screen.height !== f[FIT.pictureH]) {
+      screen.width = f[FIT.pictureW];
+      screen.height = f[FIT.pictureH];
+    }
+    document.body.dataset.fit = `${f[FIT.pictureW]}x${f[FIT.pictureH]}`;
+    screenDirty = true;
+    paint();
     placePointer();
   }
 
@@ -230,18 +262,16 @@
   const BUTTON_BITS = [1, 2, 4];  // left, right, middle
   let buttonsHeld = 0;
 
+  // The screen pixel a pointer or touch is over, by the fit's mapping.
   function screenPosition(e) {
-    const r = screen.getBoundingClientRect();
-    return {
-      x: Math.floor(((e.clientX - r.left) * WIDTH) / r.width),
-      y: Math.floor(((e.clientY - r.top) * HEIGHT) / r.height),
-    };
+    const at = Module._equipot_point_at(e.clientX, e.clientY, fitRatio);
+    return { x: (at & 0xffff) - 32768, y: (at >>> 16) - 32768 };
   }
 
   // Every pointer event says where the pointer is and which buttons are
   // held; mouse, pen and touch alike (a touch or a pen tip is the left one).
   function onPointer(e) {
-    if (!e.isPrimary) return;
+    if (!e.isPrimary || !pixelsAddress) return;
     if (e.type === "pointerdown") frame.setPointerCapture(e.pointerId);
     const { x, y } = screenPosition(e);
     pointerEvents.push([EVENT_MOVE, x, y, 0]);
@@ -665,14 +695,10 @@
   // --- the calls the program makes ---------------------------------------
 
   const bridge = {
-    attach(pixels, palette, arrow, limit) {
+    attach(pixels, limit) {
       pixelsAddress = pixels;
       lessonLimit = limit;
-      const rgb = Module.HEAPU8.subarray(palette, palette + 48);
-      for (let i = 0; i < 16; ++i) {
-        colours[i] = (0xff << 24 | rgb[i * 3 + 2] << 16 | rgb[i * 3 + 1] << 8 | rgb[i * 3]) >>> 0;
-      }
-      drawArrow(arrow);
+      fit();
       const params = new URLSearchParams(location.search);
       setUpBar(params);
       startFromAddress(params);

@@ -27,6 +27,7 @@ import puppeteer from "puppeteer-core";
 
 import { Server } from "./static_server.mjs";
 import { endings, fullScreen } from "./endings_test.mjs";
+import { edgesAtAFractionalFactor, fillsTheScreen } from "./fit_test.mjs";
 
 const WIDTH = 640, HEIGHT = 480;
 const DEMO = [500, 15];  // демонстрация
@@ -335,11 +336,18 @@ class Page {
     const data = await this.page.evaluate((palette) => {
       const index = new Map();
       for (let i = 0; i < 16; ++i) index.set((palette[3 * i] << 16) | (palette[3 * i + 1] << 8) | palette[3 * i + 2], i);
-      const d = document.getElementById("screen").getContext("2d").getImageData(0, 0, 640, 480).data;
+      // The canvas holds the picture's device pixels: screen pixel (x, y)
+      // is shown from device column ceil(x * w / 640), row ceil(y * h / 480).
+      const c = document.getElementById("screen"), w = c.width, h = c.height;
+      const d = c.getContext("2d").getImageData(0, 0, w, h).data;
       const out = new Uint8Array(640 * 480);
-      for (let i = 0; i < out.length; ++i) {
-        const v = index.get((d[4 * i] << 16) | (d[4 * i + 1] << 8) | d[4 * i + 2]);
-        out[i] = v === undefined ? 255 : v;
+      for (let y = 0; y < 480; ++y) {
+        const row = Math.ceil((y * h) / 480) * w;
+        for (let x = 0; x < 640; ++x) {
+          const i = row + Math.ceil((x * w) / 640);
+          const v = index.get((d[4 * i] << 16) | (d[4 * i + 1] << 8) | d[4 * i + 2]);
+          out[y * 640 + x] = v === undefined ? 255 : v;
+        }
       }
       let s = "";
       for (let i = 0; i < out.length; i += 0x8000) s += String.fromCharCode.apply(null, out.subarray(i, i + 0x8000));
@@ -709,14 +717,11 @@ async function crispAndRussian(run, browser, palette, lessonFiles) {
   await p.open();
   const shown = await page.evaluate(() => {
     const c = document.getElementById("screen"), r = c.getBoundingClientRect(), dpr = devicePixelRatio;
-    const below = document.getElementById("below").offsetHeight;
-    return { dpr, backing: [c.width, c.height], device: [r.width * dpr, r.height * dpr], corner: [r.left * dpr, r.top * dpr],
-             room: [innerWidth * dpr, (innerHeight - below) * dpr] };
+    return { dpr, backing: [c.width, c.height], device: [r.width * dpr, r.height * dpr], corner: [r.left * dpr, r.top * dpr] };
   });
-  const scale = shown.device[0] / WIDTH;
-  run.ok(shown.dpr === 2 && shown.backing[0] === WIDTH && shown.backing[1] === HEIGHT, "the canvas holds 640x480 pixels at 2 device pixels per CSS pixel");
-  run.ok(Number.isInteger(scale) && shown.device[1] === HEIGHT * scale, `each screen pixel is ${scale} x ${scale} device pixels`);
-  run.ok(WIDTH * (scale + 1) > shown.room[0] || HEIGHT * (scale + 1) > shown.room[1], `${scale} is the largest scale that fits ${shown.room}`);
+  run.ok(shown.dpr === 2 && shown.backing[0] === shown.device[0] && shown.backing[1] === shown.device[1],
+         `the canvas holds the picture's ${shown.backing} device pixels at 2 device pixels per CSS pixel: the browser scales nothing`);
+  run.ok(shown.backing[0] % 4 === 0 && shown.backing[0] * 3 === shown.backing[1] * 4, `the picture keeps the screen's 4:3: ${shown.backing}`);
   run.ok(shown.corner.every((v) => Number.isInteger(v)), `the screen starts on a whole device pixel ${shown.corner}`);
   const labels = await page.$$eval("#fullscreen, #save-picture, #open-lesson, #record-lesson, #share-lesson", (bs) => bs.map((b) => b.textContent));
   run.ok(JSON.stringify(labels) === JSON.stringify(["Во весь экран", "Сохранить картинку", "Открыть урок", "Записать урок", "Поделиться"]),
@@ -865,6 +870,8 @@ async function main() {
         await endAndNewSession(run);
         await endings(run, { Page, linkData });
         await fullScreen(run, { Page });
+        await fillsTheScreen(run, { Page });
+        await edgesAtAFractionalFactor(run, { Page });
         await recordAndLesson(run, lessonsDir);
         await share(run);
         await soFar(run);
