@@ -271,7 +271,12 @@
   // Every pointer event says where the pointer is and which buttons are
   // held; mouse, pen and touch alike (a touch or a pen tip is the left one).
   function onPointer(e) {
-    if (!e.isPrimary || !pixelsAddress) return;
+    if (!pixelsAddress) return;
+    if (e.pointerType === "touch") {
+      onTouch(e);
+      return;
+    }
+    if (!e.isPrimary) return;
     if (e.type === "pointerdown") frame.setPointerCapture(e.pointerId);
     const { x, y } = screenPosition(e);
     pointerEvents.push([EVENT_MOVE, x, y, 0]);
@@ -286,6 +291,67 @@
     ++stats.pointerEvents;
     if (e.type === "pointerdown" || e.type === "pointerup") e.preventDefault();
     wake();
+  }
+
+  // A touch's press is held until it is known to be a tap (the left button)
+  // or a long press (the right one: at least LONG_PRESS_MS between the
+  // events' time stamps, never further than LONG_PRESS_SLOP_PX from where it
+  // began); moved further, it is the left button dragged. A second finger
+  // drops it: a pinch places nothing.
+  const LONG_PRESS_MS = 500;
+  const LONG_PRESS_SLOP_PX = 8;
+  const touch = { fingers: new Set(), held: null, dragging: false, dropped: false };
+
+  function touchEvents(list) {
+    pointerEvents.push(...list);
+    stats.lastPointerMs = performance.now();
+    wake();
+  }
+
+  function onTouch(e) {
+    ++stats.pointerEvents;
+    if (e.type === "pointerdown") touch.fingers.add(e.pointerId);
+    const lifted = e.type === "pointerup" || e.type === "pointercancel";
+    if (lifted) touch.fingers.delete(e.pointerId);
+    if (e.type === "pointerdown" || e.type === "pointerup") e.preventDefault();
+    if (touch.fingers.size > 1 || e.type === "pointercancel" || (!e.isPrimary && e.type === "pointerdown")) {
+      touch.held = null;
+      if (touch.dragging) {
+        const { x, y } = screenPosition(e);
+        touchEvents([[EVENT_UP, x, y, 0]]);
+      }
+      touch.dragging = false;
+      touch.dropped = touch.fingers.size > 0;
+      return;
+    }
+    if (touch.dropped || !e.isPrimary) {
+      if (touch.fingers.size === 0) touch.dropped = false;
+      return;
+    }
+    const { x, y } = screenPosition(e);
+    if (e.type === "pointerdown") {
+      touch.held = { clientX: e.clientX, clientY: e.clientY, time: e.timeStamp };
+      stats.lastPressMs = performance.now();
+      return;
+    }
+    const h = touch.held;
+    if (h && Math.hypot(e.clientX - h.clientX, e.clientY - h.clientY) > LONG_PRESS_SLOP_PX) {
+      const start = screenPosition(h);
+      touch.held = null;
+      touch.dragging = true;
+      touchEvents([[EVENT_MOVE, start.x, start.y, 0], [EVENT_DOWN, start.x, start.y, 0]]);
+    }
+    if (touch.dragging) {
+      touchEvents(e.type === "pointerup" ? [[EVENT_MOVE, x, y, 0], [EVENT_UP, x, y, 0]] : [[EVENT_MOVE, x, y, 0]]);
+      if (e.type === "pointerup") touch.dragging = false;
+      return;
+    }
+    if (e.type === "pointerup" && h) {
+      touch.held = null;
+      const start = screenPosition(h);
+      const button = e.timeStamp - h.time >= LONG_PRESS_MS ? 1 : 0;
+      touchEvents([[EVENT_MOVE, start.x, start.y, 0], [EVENT_DOWN, start.x, start.y, button], [EVENT_UP, start.x, start.y, button]]);
+    }
   }
 
   for (const type of ["pointermove", "pointerdown", "pointerup", "pointercancel"]) {

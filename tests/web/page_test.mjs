@@ -28,6 +28,7 @@ import puppeteer from "puppeteer-core";
 import { Server } from "./static_server.mjs";
 import { endings, fullScreen } from "./endings_test.mjs";
 import { edgesAtAFractionalFactor, fillsTheScreen } from "./fit_test.mjs";
+import { touchAlone } from "./touch_test.mjs";
 
 const WIDTH = 640, HEIGHT = 480;
 const DEMO = [500, 15];  // демонстрация
@@ -867,6 +868,7 @@ async function main() {
         const demo = await demoByPointer(run);
         await savePicture(run, demo);
         await touchTap(run);
+        await touchAlone(run, { Page });
         await endAndNewSession(run);
         await endings(run, { Page, linkData });
         await fullScreen(run, { Page });
