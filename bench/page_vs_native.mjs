@@ -1,7 +1,8 @@
 // The page against the native program on the same machine, in one run: the
 // demonstration build and the heavy lesson (bench/heavy.equipot) played in
 // the page by link at pace 0, timed from dataset.lesson "playing" to "done",
-// beside the whole native `--replay` process of the same lesson; the first
+// beside the whole native `--replay` process of the same lesson (and the
+// lesson played again in the open page, its module warm); the first
 // frame of the site on a fresh profile (cold) and from the service worker's
 // cache, and of the one file from disk; the module's size. Best of RUNS.
 //
@@ -95,6 +96,13 @@ async function lessonPage(browser) {
   return page;
 }
 
+// From dataset.lesson "playing" to "done", as the page's observer noted them.
+async function played(page, kind, name) {
+  const t = await page.evaluate(() => window.equipotBench);
+  if (!("done" in t) || !("playing" in t)) throw new Error(`${kind}: ${name} did not play to its end`);
+  return t.done - t.playing;
+}
+
 async function firstFrame(page, url) {
   await page.goto(url);
   await page.waitForFunction(() => document.body.dataset.state === "running", { timeout: TIMEOUT_MS, polling: 10 });
@@ -121,6 +129,7 @@ try {
   });
   const native = LESSONS.map(() => []);
   const inPage = Object.fromEntries(browsers.map((kind) => [kind, LESSONS.map(() => [])]));
+  const again = Object.fromEntries(browsers.map((kind) => [kind, LESSONS.map(() => [])]));
   const launched = {};
   for (const kind of browsers) {
     launched[kind] = await launch(kind);
@@ -136,9 +145,15 @@ try {
         await page.goto("about:blank");
         await page.goto(`${siteUrl}?pace=0#lesson=${linkData(LESSONS[i][1])}`);
         await page.waitForFunction(() => ["done", "error"].includes(document.body.dataset.lesson), { timeout: TIMEOUT_MS, polling: 10 });
-        const t = await page.evaluate(() => window.equipotBench);
-        if (!("done" in t) || !("playing" in t)) throw new Error(`${kind}: ${LESSONS[i][0]} did not play to its end`);
-        inPage[kind][i].push(t.done - t.playing);
+        inPage[kind][i].push(await played(page, kind, LESSONS[i][0]));
+        // The same lesson again in the open page: its module compiled and
+        // run once already.
+        await page.evaluate((fragment) => {
+          window.equipotBench = {};
+          location.hash = fragment;
+        }, `lesson=${linkData(LESSONS[i][1])}&pace=0`);
+        await page.waitForFunction(() => window.equipotBench.done || window.equipotBench.error, { timeout: TIMEOUT_MS, polling: 10 });
+        again[kind][i].push(await played(page, kind, LESSONS[i][0]));
       }
     }
   }
@@ -149,6 +164,7 @@ try {
       const p = best(inPage[kind][i]);
       row(`${kind}: page, ${LESSONS[i][0]} (playing to done)`, p);
       row(`${kind}: page / native, ${LESSONS[i][0]}`, p / n, "×");
+      row(`${kind}: page, ${LESSONS[i][0]} again in the open page`, best(again[kind][i]));
     }
   }
 

@@ -1,0 +1,190 @@
+// The page against the native program on the same machine, in one run: the
+// demonstration build and the heavy lesson (bench/heavy.equipot) played in
+// the page by link at pace 0, timed from dataset.lesson "playing" to "done",
+// beside the whole native `--replay` process of the same lesson; the first
+// frame of the site on a fresh profile (cold) and from the service worker's
+// cache, and of the one file from disk; the module's size. Best of RUNS.
+//
+//   node bench/page_vs_native.mjs --site build-web/web --equipot build/host/equipot
+//        [--runs 5] [--browser chrome|firefox]...
+// Uses the puppeteer-core that tests/web/run.sh installs (npm ci there).
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import { createRequire } from "node:module";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+
+const require = createRequire(new URL("../tests/web/package.json", import.meta.url));
+const puppeteer = require("puppeteer-core");
+const { Server } = await import("../tests/web/static_server.mjs");
+
+const args = { site: "build-web/web", equipot: "build/host/equipot", runs: "5", browser: [] };
+for (let i = 2; i < process.argv.length; i += 2) {
+  const key = process.argv[i].replace(/^--/, "");
+  if (!(key in args) || i + 1 >= process.argv.length) throw new Error(`unknown or incomplete option ${process.argv[i]}`);
+  if (Array.isArray(args[key])) args[key].push(process.argv[i + 1]);
+  else args[key] = process.argv[i + 1];
+}
+const site = path.resolve(args.site);
+const oneFile = path.join(path.dirname(site), "equipot.html");
+const equipot = path.resolve(args.equipot);
+const RUNS = Math.max(1, Number(args.runs));
+const browsers = args.browser.length ? args.browser : ["chrome"];
+const TIMEOUT_MS = 60000;
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const LESSONS = [
+  ["demonstration build", "click 500 15\nclick 370 255\n"],
+  ["heavy lesson", fs.readFileSync(path.join(here, "heavy.equipot"), "utf8")],
+];
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "equipot-page-vs-native-"));
+
+function best(values) {
+  return Math.min(...values);
+}
+
+function linkData(text) {
+  return zlib.deflateRawSync(Buffer.from(text), { level: 9 }).toString("base64url");
+}
+
+// The whole native process, spawn to exit.
+function nativeMs(file) {
+  const t0 = performance.now();
+  execFileSync(equipot, ["--replay", file], { cwd: work, timeout: TIMEOUT_MS, stdio: "inherit" });
+  return performance.now() - t0;
+}
+
+// The site served as a web server serves it.
+const root = fs.mkdtempSync(path.join(work, "root-"));
+fs.symlinkSync(site, path.join(root, "web"));
+const server = new Server(root);
+await server.start();
+const siteUrl = server.url("web/index.html");
+
+async function launch(kind) {
+  const profile = fs.mkdtempSync(path.join(work, `profile-${kind}-`));
+  if (kind === "chrome") {
+    const flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                   "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`, ...(process.env.XFLAGS ? process.env.XFLAGS.split(" ") : [])];
+    if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
+    try {
+      const shm = fs.statfsSync("/dev/shm");
+      if (shm.bsize * shm.blocks < 512 << 20) flags.push("--disable-dev-shm-usage");
+    } catch {
+      // no /dev/shm
+    }
+    return puppeteer.launch({ browser: "chrome", executablePath: process.env.EQUIPOT_CHROMIUM || "/usr/bin/chromium",
+                              headless: true, args: flags });
+  }
+  return puppeteer.launch({ browser: "firefox", executablePath: process.env.EQUIPOT_FIREFOX || "/usr/bin/firefox-esr",
+                            headless: true, userDataDir: profile });
+}
+
+// A page that notes when dataset.lesson turns "playing" and "done".
+async function lessonPage(browser) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.equipotBench = {};
+    new MutationObserver(() => {
+      const lesson = document.body && document.body.dataset.lesson;
+      if (lesson && !(lesson in window.equipotBench)) window.equipotBench[lesson] = performance.now();
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ["data-lesson"] });
+  });
+  return page;
+}
+
+async function firstFrame(page, url) {
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.state === "running", { timeout: TIMEOUT_MS, polling: 10 });
+  return page.evaluate(() => window.equipotPage.firstFrameMs);
+}
+
+const rows = [];
+function row(name, value, unit = "ms") {
+  rows.push([name, value, unit]);
+  console.log(`${name.padEnd(58)} ${typeof value === "number" ? value.toFixed(1) : value} ${unit}`);
+}
+
+try {
+  const wasm = fs.readFileSync(path.join(site, "equipot.wasm"));
+  row("equipot.wasm", wasm.length / 1024, "KB");
+  row("equipot.wasm gzipped", zlib.gzipSync(wasm, { level: 9 }).length / 1024, "KB");
+  row("equipot.js", fs.statSync(path.join(site, "equipot.js")).size / 1024, "KB");
+  row("the one file", fs.statSync(oneFile).size / 1024, "KB");
+
+  const files = LESSONS.map(([name, text], i) => {
+    const file = path.join(work, `lesson-${i}.equipot`);
+    fs.writeFileSync(file, text);
+    return file;
+  });
+  const native = LESSONS.map(() => []);
+  const inPage = Object.fromEntries(browsers.map((kind) => [kind, LESSONS.map(() => [])]));
+  const launched = {};
+  for (const kind of browsers) {
+    launched[kind] = await launch(kind);
+    launched[kind].page = await lessonPage(launched[kind]);
+    await firstFrame(launched[kind].page, siteUrl);  // the first load compiles and caches
+  }
+  // Native and page runs interleaved, so both meet the same machine.
+  for (let run = 0; run < RUNS; ++run) {
+    for (let i = 0; i < LESSONS.length; ++i) {
+      native[i].push(nativeMs(files[i]));
+      for (const kind of browsers) {
+        const page = launched[kind].page;
+        await page.goto("about:blank");
+        await page.goto(`${siteUrl}?pace=0#lesson=${linkData(LESSONS[i][1])}`);
+        await page.waitForFunction(() => ["done", "error"].includes(document.body.dataset.lesson), { timeout: TIMEOUT_MS, polling: 10 });
+        const t = await page.evaluate(() => window.equipotBench);
+        if (!("done" in t) || !("playing" in t)) throw new Error(`${kind}: ${LESSONS[i][0]} did not play to its end`);
+        inPage[kind][i].push(t.done - t.playing);
+      }
+    }
+  }
+  for (let i = 0; i < LESSONS.length; ++i) {
+    const n = best(native[i]);
+    row(`native --replay, ${LESSONS[i][0]} (whole process)`, n);
+    for (const kind of browsers) {
+      const p = best(inPage[kind][i]);
+      row(`${kind}: page, ${LESSONS[i][0]} (playing to done)`, p);
+      row(`${kind}: page / native, ${LESSONS[i][0]}`, p / n, "×");
+    }
+  }
+
+  for (const kind of browsers) {
+    const page = launched[kind].page;
+    // From the service worker's cache: the worker holds the page once it has
+    // taken it and filled its cache.
+    await page.goto(siteUrl);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: TIMEOUT_MS });
+    await page.waitForFunction(() => caches.keys().then((k) => k.length > 0), { timeout: TIMEOUT_MS });
+    const cached = [];
+    for (let run = 0; run < RUNS; ++run) {
+      await page.goto("about:blank");
+      cached.push(await firstFrame(page, siteUrl));
+    }
+    const fromDisk = [];
+    for (let run = 0; run < RUNS; ++run) {
+      await page.goto("about:blank");
+      fromDisk.push(await firstFrame(page, `file://${oneFile}`));
+    }
+    await launched[kind].close();
+    // Cold: a fresh profile each time, nothing cached, nothing compiled.
+    const cold = [];
+    for (let run = 0; run < RUNS; ++run) {
+      const browser = await launch(kind);
+      try {
+        cold.push(await firstFrame(await browser.newPage(), siteUrl));
+      } finally {
+        await browser.close();
+      }
+    }
+    row(`${kind}: first frame, site cold (fresh profile)`, best(cold));
+    row(`${kind}: first frame, site from the service worker's cache`, best(cached));
+    row(`${kind}: first frame, the one file from disk`, best(fromDisk));
+  }
+} finally {
+  await server.stop();
+  fs.rmSync(work, { recursive: true, force: true });
+}
