@@ -60,7 +60,7 @@ def read(site, name):
 
 
 def one_file(site, out):
-    names = PROGRAM + RESOURCES + ["lessons/index.json"]
+    names = PROGRAM + RESOURCES + ["help.html", "lessons/index.json"]
     with open(os.path.join(site, "lessons", "index.json"), encoding="utf-8") as f:
         names += ["lessons/" + lesson["file"] for lesson in json.load(f)]
     files = {name: base64.b64encode(deflated(read(site, name))).decode("ascii") for name in names}

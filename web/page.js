@@ -31,6 +31,8 @@
       share: "Share",
       lessons: "Lessons",
       newSession: "New session",
+      help: "Help",
+      close: "Close",
       otherSite: "A lesson can only be opened from this site: ",
       cannotRead: ": cannot read the lesson: ",
       notDeflate: (why) => `link: the lesson in the link is not raw DEFLATE (RFC 1951): ${why}`,
@@ -57,6 +59,8 @@
       share: "Поделиться",
       lessons: "Уроки",
       newSession: "Начать заново",
+      help: "Справка",
+      close: "Закрыть",
       otherSite: "Урок можно открыть только с этого сайта: ",
       cannotRead: ": не удалось прочитать урок: ",
       notDeflate: (why) => `link: урок в ссылке - не raw DEFLATE (RFC 1951): ${why}`,
@@ -707,6 +711,8 @@
       "record-lesson": text.recordLesson,
       "share-lesson": text.share,
       "new-session": text.newSession,
+      "help-open": text.help,
+      "help-close": text.close,
     };
     for (const [id, label] of Object.entries(labels)) $(id).textContent = label;
     // The whole page goes full screen, so that the bar (with the way back)
@@ -746,7 +752,35 @@
                  (e) => file.name + text.cannotRead + e.message);
     });
     newSessionButton.addEventListener("click", () => newSession(false, pace(params)));
+    setUpHelp();
     setUpLessons(params);
+  }
+
+  // The workbench's rules (help.html) over the screen, in the page's
+  // language, never part of the fit: from the site as a file, from the one
+  // file as the text it holds.
+  function setUpHelp() {
+    const panel = $("help"), helpFrame = $("help-frame");
+    let loaded = false;
+    const show = (open) => {
+      panel.hidden = !open;
+      document.body.dataset.help = open ? "open" : "closed";
+    };
+    $("help-open").addEventListener("click", async () => {
+      show(panel.hidden);
+      if (loaded || panel.hidden) return;
+      loaded = true;
+      if (!embedded) {
+        helpFrame.src = `help.html#${language}`;
+        return;
+      }
+      helpFrame.addEventListener("load", () => { helpFrame.contentWindow.location.hash = language; }, { once: true });
+      helpFrame.srcdoc = new TextDecoder().decode(await collect(siteFile("help.html")));
+    });
+    $("help-close").addEventListener("click", () => show(false));
+    document.addEventListener("keydown", (e) => {
+      if (e.key === "Escape" && !panel.hidden) show(false);
+    });
   }
 
   // What the address asks for: a lesson in the fragment, a lesson of the

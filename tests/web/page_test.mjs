@@ -28,6 +28,7 @@ import puppeteer from "puppeteer-core";
 import { Server } from "./static_server.mjs";
 import { endings, fullScreen } from "./endings_test.mjs";
 import { edgesAtAFractionalFactor, fillsTheScreen } from "./fit_test.mjs";
+import { helpPanel } from "./help_test.mjs";
 import { touchAlone } from "./touch_test.mjs";
 
 const WIDTH = 640, HEIGHT = 480;
@@ -873,6 +874,7 @@ async function main() {
         await endings(run, { Page, linkData });
         await fullScreen(run, { Page });
         await fillsTheScreen(run, { Page });
+        await helpPanel(run, { Page });
         await edgesAtAFractionalFactor(run, { Page });
         await recordAndLesson(run, lessonsDir);
         await share(run);
