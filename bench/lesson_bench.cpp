@@ -18,9 +18,11 @@ void BM_ScriptAtTheLimit(benchmark::State& state) {
   for (auto _ : state) {
     const host::ReplayScriptResult r = host::ParseReplayScript(text, "limit.txt");
     if (!r.script) state.SkipWithError(r.error.c_str());
-    benchmark::DoNotOptimize(r.script->actions.data());
+    benchmark::DoNotOptimize(r.script->actions.bytes());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  state.counters["held_bytes"] =
+      static_cast<double>(host::ParseReplayScript(text, "limit.txt").script->bytes());
 }
 BENCHMARK(BM_ScriptAtTheLimit)->Unit(benchmark::kMillisecond);
 
@@ -45,7 +47,7 @@ void BM_LessonLink(benchmark::State& state) {
   for (auto _ : state) {
     const host::LoadedLesson r = host::LoadLesson(link);
     if (!r.result.script) state.SkipWithError(r.result.error.c_str());
-    benchmark::DoNotOptimize(r.result.script->actions.data());
+    benchmark::DoNotOptimize(r.result.script->actions.bytes());
   }
 }
 BENCHMARK(BM_LessonLink);

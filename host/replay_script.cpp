@@ -30,6 +30,111 @@ bool EndsWithPng(std::string_view name) {
   return tail == ".png";
 }
 
+void ReplayActions::push_back(const ReplayAction& a) {
+  if (chunks_.empty() || chunks_.back().size() == kChunk) {
+    chunks_.emplace_back();
+    // The first chunk grows as a small script needs; the rest are whole.
+    chunks_.back().reserve(chunks_.size() == 1 ? 16 : kChunk);
+  }
+  std::vector<Packed>& chunk = chunks_.back();
+  if (chunk.size() == chunk.capacity()) chunk.reserve(std::min(kChunk, 2 * chunk.capacity()));
+  const auto i = static_cast<uint32_t>(size_);
+  Packed p{};
+  p.code = static_cast<uint8_t>(static_cast<uint8_t>(a.kind) | static_cast<uint8_t>(a.button) << 4);
+  const int64_t step = int64_t{a.line} - last_line_;
+  if (step >= 0 && step < kFarStep) {
+    p.step = static_cast<uint8_t>(step);
+  } else {
+    p.step = kFarStep;
+    far_lines_.push_back({i, a.line});
+  }
+  if (a.kind == ReplayAction::Kind::kShot) {
+    p.a = static_cast<uint16_t>(a.shot);
+    p.b = static_cast<uint16_t>(a.shot >> 16);
+  } else {
+    p.a = static_cast<uint16_t>(a.x);
+    p.b = static_cast<uint16_t>(a.y);
+  }
+  chunk.push_back(p);
+  if (i % kMarkEvery == 0) marks_.push_back(a.line);
+  last_line_ = a.line;
+  ++size_;
+  SetHold(i, a.hold_ms);
+}
+
+void ReplayActions::SetHold(size_t i, int32_t ms) {
+  const auto at = std::lower_bound(holds_.begin(), holds_.end(), i,
+                                   [](const Indexed& h, size_t n) { return h.at < n; });
+  if (at != holds_.end() && at->at == i) {
+    if (ms != 0) {
+      at->value = ms;
+    } else {
+      holds_.erase(at);
+    }
+  } else if (ms != 0) {
+    holds_.insert(at, {static_cast<uint32_t>(i), ms});
+  }
+}
+
+int32_t ReplayActions::Find(const std::vector<Indexed>& table, size_t i, int32_t otherwise) {
+  const auto at = std::lower_bound(table.begin(), table.end(), i,
+                                   [](const Indexed& e, size_t n) { return e.at < n; });
+  return at != table.end() && at->at == i ? at->value : otherwise;
+}
+
+int32_t ReplayActions::line(size_t i) const {
+  const size_t mark = i / kMarkEvery * kMarkEvery;
+  int32_t line = marks_[mark / kMarkEvery];
+  for (size_t j = mark + 1; j <= i; ++j) {
+    const Packed& p = chunks_[j / kChunk][j % kChunk];
+    line = p.step == kFarStep ? Find(far_lines_, j, line) : line + p.step;
+  }
+  return line;
+}
+
+int32_t ReplayActions::hold_ms(size_t i) const { return Find(holds_, i, 0); }
+
+ReplayAction ReplayActions::operator[](size_t i) const {
+  const Packed& p = chunks_[i / kChunk][i % kChunk];
+  ReplayAction a;
+  a.kind = static_cast<ReplayAction::Kind>(p.code & 0x0F);
+  a.button = static_cast<Button>(p.code >> 4);
+  if (a.kind == ReplayAction::Kind::kShot) {
+    a.shot = p.a | uint32_t{p.b} << 16;
+  } else {
+    a.x = static_cast<int16_t>(p.a);
+    a.y = static_cast<int16_t>(p.b);
+  }
+  a.line = line(i);
+  a.hold_ms = hold_ms(i);
+  return a;
+}
+
+size_t ReplayActions::bytes() const {
+  size_t n = chunks_.capacity() * sizeof(chunks_[0]) + marks_.capacity() * sizeof(marks_[0]) +
+             far_lines_.capacity() * sizeof(Indexed) + holds_.capacity() * sizeof(Indexed);
+  for (const std::vector<Packed>& chunk : chunks_) n += chunk.capacity() * sizeof(Packed);
+  return n;
+}
+
+bool ReplayActions::operator==(const ReplayActions& o) const {
+  if (size_ != o.size_) return false;
+  for (size_t i = 0; i < size_; ++i) {
+    if ((*this)[i] != o[i]) return false;
+  }
+  return true;
+}
+
+bool ReplayActions::operator==(const std::vector<ReplayAction>& o) const {
+  return size_ == o.size() && std::equal(o.begin(), o.end(), begin());
+}
+
+size_t ReplayScript::bytes() const {
+  size_t n = actions.bytes() + file_name.capacity() + shots.capacity() * sizeof(std::string);
+  for (const std::string& s : shots) n += s.capacity();
+  return n;
+}
+
 namespace {
 
 std::string_view Trimmed(std::string_view s) {
@@ -348,7 +453,7 @@ bool ScriptReader::Line(std::string_view line) {
   hold_ms_ = static_cast<int32_t>(
       std::min<int64_t>(int64_t{hold_ms_} + wait_ms, std::numeric_limits<int32_t>::max()));
   if (script_.actions.size() > first) {
-    script_.actions[first].hold_ms = hold_ms_;
+    script_.actions.SetHold(first, hold_ms_);
     hold_ms_ = 0;
   }
   return true;

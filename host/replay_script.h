@@ -27,6 +27,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,8 +43,8 @@ constexpr size_t kMaxLineBytes = 4096;
 constexpr int kMaxPaceMs = 60000;
 
 // One action is taken per button poll of the program. A click becomes two:
-// move-and-press, then the release.
-// Small, so that a script's actions take about as much memory as its text.
+// move-and-press, then the release. What the mouse takes, and tests compare;
+// a script holds its actions compactly (ReplayActions).
 struct ReplayAction {
   enum class Kind : uint8_t { kMove, kPress, kRelease, kMoveAndPress, kShot };
   Kind kind = Kind::kMove;
@@ -58,13 +59,96 @@ struct ReplayAction {
   bool operator==(const ReplayAction&) const = default;
 };
 
+// A script's actions, about six bytes each, so that a script of the limit
+// takes less memory than its text: kind and button in a byte, x and y (or
+// a shot's index) in four, and the line as a step from the action before.
+// The rare rest (holds, long steps) lies in side tables. The store grows in
+// chunks of a fixed size: no doubling, nothing copied as it grows.
+class ReplayActions {
+ public:
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = ReplayAction;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = ReplayAction;
+
+    Iterator() = default;
+    Iterator(const ReplayActions* actions, size_t at) : actions_(actions), at_(at) {}
+    ReplayAction operator*() const { return (*actions_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator was = *this;
+      ++at_;
+      return was;
+    }
+    bool operator==(const Iterator& o) const { return at_ == o.at_; }
+
+   private:
+    const ReplayActions* actions_ = nullptr;
+    size_t at_ = 0;
+  };
+  using value_type = ReplayAction;
+  using iterator = Iterator;
+  using const_iterator = Iterator;
+
+  // Actions come in the order of their lines: a line before the last one
+  // is kept too, as a long step. Fields the kind does not use are not kept.
+  void push_back(const ReplayAction& a);
+  // With a pace, the screen is held ms longer before action i.
+  void SetHold(size_t i, int32_t ms);
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  ReplayAction operator[](size_t i) const;
+  int32_t line(size_t i) const;
+  int32_t hold_ms(size_t i) const;
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size_}; }
+
+  // The bytes the store holds (what it has allocated).
+  size_t bytes() const;
+
+  bool operator==(const ReplayActions& o) const;
+  bool operator==(const std::vector<ReplayAction>& o) const;
+
+ private:
+  struct Packed {
+    uint8_t code;   // the kind, and the button above it
+    uint8_t step;   // the line less the line before; kFarStep: in far_lines_
+    uint16_t a, b;  // x and y, or the shot's index
+  };
+  static_assert(sizeof(Packed) == 6);
+  static constexpr size_t kChunk = 8192;
+  static constexpr size_t kMarkEvery = 64;  // actions per line mark
+  static constexpr uint8_t kFarStep = 255;
+  struct Indexed {
+    uint32_t at;
+    int32_t value;
+  };
+  static int32_t Find(const std::vector<Indexed>& table, size_t i, int32_t otherwise);
+
+  std::vector<std::vector<Packed>> chunks_;
+  std::vector<int32_t> marks_;      // the line of every kMarkEvery-th action
+  std::vector<Indexed> far_lines_;  // the lines of actions too far from the one before
+  std::vector<Indexed> holds_;      // the holds that are not 0
+  size_t size_ = 0;
+  int32_t last_line_ = 0;
+};
+
 struct ReplayScript {
   std::string file_name;
-  std::vector<ReplayAction> actions;
+  ReplayActions actions;
   std::vector<std::string> shots;  // the file names of the shot actions
   int32_t final_hold_ms = 0;       // the waits after the last action
 
   const std::string& ShotPath(const ReplayAction& a) const { return shots[a.shot]; }
+  // The bytes the script holds beyond its own struct.
+  size_t bytes() const;
 };
 
 struct ReplayScriptResult {

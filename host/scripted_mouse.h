@@ -36,7 +36,7 @@ class ScriptedMouse : public MouseDriver {
   // With a pace, how much longer than it the screen is held before the
   // next action, or before the end once the script is used up.
   int32_t hold_before_next_ms() const {
-    return used_up() ? script_.final_hold_ms : script_.actions[next_].hold_ms;
+    return used_up() ? script_.final_hold_ms : script_.actions.hold_ms(next_);
   }
 
  protected:

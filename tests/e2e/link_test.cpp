@@ -142,7 +142,7 @@ TEST_F(Links, AGigabyteBombStopsAtTheLimitInAboutItsMemory) {
   EXPECT_EQ(r.err, "equipot: link:" + std::to_string(host::kMaxScriptBytes / 9 + 1) +
                        ": the script goes on past 16777216 bytes, the most a script may hold\n");
   EXPECT_EQ(r.out, "");
-  // The link itself, the reader's 1.9 million actions (20 bytes each) and
+  // The link itself, the reader's 1.9 million actions (about 6 bytes each) and
   // the program: a few times the limit, nowhere near the gigabyte (a
   // sanitizer's shadow memory takes more; through a launcher, the launcher's
   // memory counts).

@@ -39,10 +39,10 @@ const std::string kLesson =
     "build 3\n"
     "click 300 100\n";
 
-std::vector<host::ReplayAction> ActionsOf(const std::string& text) {
+host::ReplayActions ActionsOf(const std::string& text) {
   const host::ReplayScriptResult r = host::ParseReplayScript(text, host::kLinkName);
   EXPECT_TRUE(r.script) << r.error;
-  return r.script ? r.script->actions : std::vector<host::ReplayAction>{};
+  return r.script ? r.script->actions : host::ReplayActions{};
 }
 
 TEST(LessonSource, EveryKindOfBlockInflatesToTheLesson) {

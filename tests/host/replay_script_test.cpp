@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/printable.h"
 #include "tests/host/test_files.h"
 
 namespace host {
@@ -45,9 +46,10 @@ host::ReplayScript Parsed(const std::string& text) {
 }
 
 // The actions as the mouse takes them, without the lines they came from.
-std::vector<host::ReplayAction> Unlined(std::vector<host::ReplayAction> actions) {
-  for (host::ReplayAction& a : actions) a.line = 0;
-  return actions;
+std::vector<host::ReplayAction> Unlined(const host::ReplayActions& actions) {
+  std::vector<host::ReplayAction> unlined(actions.begin(), actions.end());
+  for (host::ReplayAction& a : unlined) a.line = 0;
+  return unlined;
 }
 
 TEST(ReplayScript, GoodLines) {
@@ -397,6 +399,58 @@ TEST(ReplayScript, PiecesReadAsTheWhole) {
   const host::ReplayScriptResult r = reader.Finish();
   EXPECT_FALSE(r.script);
   EXPECT_NE(r.error.find(": the script goes on past 16777216 bytes"), std::string::npos) << r.error;
+}
+
+// The compact store gives back every field the kind uses, across its
+// chunks, with lines that step far, go back or stay, and rare holds.
+TEST(ReplayScript, ActionsAreKeptAsTheyWereGiven) {
+  std::vector<host::ReplayAction> given = {
+      Act(Kind::kMove, 1, -32768, 32767),
+      Act(Kind::kMoveAndPress, 1, 639, 479, Button::kMiddle),
+      Act(Kind::kRelease, 1, 0, 0, Button::kMiddle),
+      Act(Kind::kPress, 255, 0, 0, Button::kRight),
+      Act(Kind::kPress, 255 + 255, 0, 0, Button::kRight),
+      Shot(70000, 70000),
+      Act(Kind::kMove, 3, 5, 5),
+      Shot(2147483647, 4294967295u),
+  };
+  given[3].hold_ms = 60000;
+  given[6].hold_ms = 2147483647;
+  for (int i = 0; i < 20000; ++i) {
+    host::ReplayAction a = Act(i % 7 == 0 ? Kind::kMoveAndPress : Kind::kMove, 2147460000 + i / 3,
+                               i % 640, -(i % 480), i % 7 == 0 ? Button::kRight : Button::kLeft);
+    a.hold_ms = i % 1000 == 0 ? i : 0;
+    given.push_back(a);
+  }
+  host::ReplayActions actions;
+  for (const host::ReplayAction& a : given) actions.push_back(a);
+  ASSERT_EQ(actions.size(), given.size());
+  for (size_t i = 0; i < given.size(); ++i) {
+    ASSERT_EQ(actions[i], given[i]) << i;
+    ASSERT_EQ(actions.hold_ms(i), given[i].hold_ms) << i;
+  }
+  EXPECT_EQ(actions, given);
+  host::ReplayActions copy = actions;
+  EXPECT_EQ(copy, actions);
+  copy.SetHold(3, 0);
+  EXPECT_FALSE(copy == actions);
+}
+
+// A script of the limit takes no more memory than its text, counted as the
+// bytes the script holds: about six bytes an action, against the nine of
+// the shortest move line.
+TEST(ReplayScript, AScriptOfTheLimitTakesAboutItsOwnSize) {
+  const std::vector<std::string> lines = {"move 1 1\n", "move 300 200\n#\n", "move 1 1\n\n",
+                                          "wait 1\nclick 300 200\n"};
+  for (const std::string& line : lines) {
+    std::string text;
+    text.reserve(host::kMaxScriptBytes);
+    while (text.size() + line.size() <= host::kMaxScriptBytes) text += line;
+    const host::ReplayScriptResult r = host::ParseReplayScript(text, "limit.txt");
+    ASSERT_TRUE(r.script) << r.error;
+    EXPECT_LE(r.script->bytes(), host::kMaxScriptBytes * 5 / 4)
+        << host::Printable(line) << ": " << r.script->actions.size() << " actions";
+  }
 }
 
 class ReplayFile : public ::testing::Test {

@@ -682,6 +682,7 @@ async function memory(run) {
     run.figure(`16 MiB lesson of ${what}: program memory grown by (MB)`, ((after - base) / 1e6).toFixed(1));
     run.ok(["playing", "done"].includes(await page.data("lesson")), `a lesson of ${what} of the script limit plays (${await page.message()})`);
     if (what === "comments") run.ok(after - base <= 1 << 20, `reading ${SCRIPT_LIMIT} bytes of comments grows the program's memory by ${after - base} bytes: no copy of the text`);
+    if (what === "moves") run.ok(after - base <= SCRIPT_LIMIT, `reading ${SCRIPT_LIMIT} bytes of moves grows the program's memory by ${after - base} bytes, no more than the text`);
   }
 }
 
