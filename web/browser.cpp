@@ -26,8 +26,8 @@ EM_JS(void, equipot_wait, (int ms), {
 EM_JS(int, equipot_take_pointer_event, (int* out), {
   return Module.equipot.takePointerEvent(out);
 });
-EM_JS(int, equipot_take_command, (int* pace, int* lesson), {
-  return Module.equipot.takeCommand(pace, lesson);
+EM_JS(int, equipot_take_command, (int* pace, int* lesson, int* scale), {
+  return Module.equipot.takeCommand(pace, lesson, scale);
 });
 EM_JS(void, equipot_screen_changed, (), {
   Module.equipot.screenChanged();
@@ -119,7 +119,9 @@ Command TakeCommand() {
   Command c;
   int pace = 0;
   int lesson = 0;
-  c.kind = static_cast<Command::Kind>(equipot_take_command(&pace, &lesson));
+  int scale = 1;
+  c.kind = static_cast<Command::Kind>(equipot_take_command(&pace, &lesson, &scale));
+  if (c.kind == Command::Kind::kSavePicture) c.scale = scale;
   if (c.kind == Command::Kind::kNewSession) {
     c.pace_ms = pace;
     c.lesson = lesson != 0;

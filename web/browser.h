@@ -34,6 +34,8 @@ struct Command {
   // (lesson_input.h), and the pause before each of its actions.
   bool lesson = false;
   int pace_ms = 0;
+  // kSavePicture: device pixels per screen pixel of the picture.
+  int scale = 1;
 };
 Command TakeCommand();
 

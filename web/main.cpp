@@ -13,7 +13,7 @@ int main() {
   web::AttachPage(gfx::Screen(), host::kMaxScriptBytes + 1);
   web::Command request = web::TakeCommand();
   while (request.kind != web::Command::Kind::kNewSession) {
-    if (request.kind == web::Command::Kind::kSavePicture) web::SavePicture();
+    if (request.kind == web::Command::Kind::kSavePicture) web::SavePicture(request.scale);
     web::WaitForPage(1000);
     std::deque<host::PointerEvent> dropped;  // no program is there to see them
     web::TakePointerEvents(dropped);

@@ -32,6 +32,7 @@
       lessons: "Lessons",
       newSession: "New session",
       help: "Help",
+      forPrint: "for print",
       close: "Close",
       otherSite: "A lesson can only be opened from this site: ",
       cannotRead: ": cannot read the lesson: ",
@@ -60,6 +61,7 @@
       lessons: "Уроки",
       newSession: "Начать заново",
       help: "Справка",
+      forPrint: "для печати",
       close: "Закрыть",
       otherSite: "Урок можно открыть только с этого сайта: ",
       cannotRead: ": не удалось прочитать урок: ",
@@ -212,6 +214,7 @@
   // below it, whichever leaves the larger picture (pc::FitScreen); the
   // canvas holds the picture's device pixels, so the browser scales nothing.
   function fit() {
+    if (printing) return;
     const below = $("below");
     const viewport = document.documentElement;
     const width = viewport.clientWidth, height = viewport.clientHeight;
@@ -241,15 +244,37 @@
                                  height: css(f[FIT.pictureH]) });
     screen.style.width = css(f[FIT.pictureW]);
     screen.style.height = css(f[FIT.pictureH]);
+    document.body.dataset.fit = `${f[FIT.pictureW]}x${f[FIT.pictureH]}`;
+    drawAll(f);
+    placePointer();
+  }
+
+  function drawAll(f) {
     if (screen.width !== f[FIT.pictureW] || screen.height !== f[FIT.pictureH]) {
       screen.width = f[FIT.pictureW];
       screen.height = f[FIT.pictureH];
     }
-    document.body.dataset.fit = `${f[FIT.pictureW]}x${f[FIT.pictureH]}`;
     screenDirty = true;
     paint();
-    placePointer();
   }
+
+  // Printed, the canvas holds the screen at PRINT_SCALE device pixels per
+  // screen pixel (nearest neighbour, about 250 dpi on A4), which the print
+  // stylesheet makes as large as the page allows; the page's own fit comes
+  // back afterwards.
+  const PRINT_SCALE = 4;
+  let printing = false;
+  window.addEventListener("beforeprint", () => {
+    if (!pixelsAddress) return;
+    printing = true;
+    const at = Module._equipot_fit(640 * PRINT_SCALE, 480 * PRINT_SCALE, 1, 0, 0) >> 2;
+    fitWords = Int32Array.from(Module.HEAP32.subarray(at, at + FIT.count));
+    drawAll(fitWords);
+  });
+  window.addEventListener("afterprint", () => {
+    printing = false;
+    fit();
+  });
 
   function watchPixelRatio() {
     const query = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
@@ -736,7 +761,15 @@
     };
     document.addEventListener("fullscreenchange", fullscreenChanged);
     document.addEventListener("webkitfullscreenchange", fullscreenChanged);
-    $("save-picture").addEventListener("click", () => command({ kind: 1 }));
+    // The exact screen, or larger for print (whole factors, nearest neighbour).
+    const scales = $("picture-scale");
+    for (const s of [1, 2, 4]) {
+      const option = document.createElement("option");
+      option.value = String(s);
+      option.textContent = s === 1 ? "640×480" : `${s}× ${640 * s}×${480 * s} ${text.forPrint}`;
+      scales.append(option);
+    }
+    $("save-picture").addEventListener("click", () => command({ kind: 1, scale: Number(scales.value) }));
     $("record-lesson").addEventListener("click", () => {
       const recorded = recordedSoFar();
       if (recorded) download(recorded, stampName("equipot-lesson", "txt"), "text/plain");
@@ -828,11 +861,12 @@
       Module.HEAP32.set(e, out >> 2);
       return 1;
     },
-    takeCommand(paceOut, lessonOut) {
+    takeCommand(paceOut, lessonOut, scaleOut) {
       const c = commands.shift();
       if (!c) return 0;
       Module.HEAP32[paceOut >> 2] = c.pace || 0;
       Module.HEAP32[lessonOut >> 2] = c.lesson ? 1 : 0;
+      Module.HEAP32[scaleOut >> 2] = c.scale || 1;
       return c.kind;
     },
     screenChanged() {

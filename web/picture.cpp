@@ -17,10 +17,10 @@ namespace {
 constexpr char kPictureFile[] = "/picture.png";
 
 // The picture goes to the page's file system, and from there to the page.
-host::WriteResult Write(const gfx::Framebuffer& screen) {
+host::WriteResult Write(const gfx::Framebuffer& screen, int scale = 1) {
   host::WriteResult result{kPictureFile, ""};
   std::FILE* f = std::fopen(kPictureFile, "wb");
-  const std::vector<uint8_t> bytes = EncodePng(screen);
+  const std::vector<uint8_t> bytes = EncodePng(screen, scale);
   const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (!(f && std::fclose(f) == 0 && written)) {
     result.error = std::strerror(errno);
@@ -30,8 +30,8 @@ host::WriteResult Write(const gfx::Framebuffer& screen) {
 
 }  // namespace
 
-void SavePicture() {
-  if (Write(gfx::Screen())) OfferDownload(kPictureFile, "", "image/png");
+void SavePicture(int scale) {
+  if (Write(gfx::Screen(), scale)) OfferDownload(kPictureFile, "", "image/png");
 }
 
 host::WriteResult OfferShot(const std::string& path, const gfx::Framebuffer& screen) {

@@ -11,8 +11,9 @@
 
 namespace web {
 
-// The current screen, offered under a name with the date and time.
-void SavePicture();
+// The current screen, offered under a name with the date and time: each
+// screen pixel as scale x scale pixels (1: the exact 640x480 picture).
+void SavePicture(int scale = 1);
 // A lesson's shot: offered to be saved under the base name of the path when
 // that is a plain name, else under "shot.png"; the path names no file of the
 // visitor's.

@@ -1,5 +1,6 @@
 #include "web/png_encoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -8,7 +9,6 @@ namespace web {
 
 namespace {
 
-constexpr size_t kRowBytes = gfx::kScreenWidth + 1;  // the filter byte, then the pixels
 constexpr int kMinMatch = 3;
 constexpr int kMaxMatch = 258;
 
@@ -94,18 +94,19 @@ uint32_t Adler32(const std::vector<uint8_t>& data) {
   return (b << 16) | a;
 }
 
-// A zlib stream of one final block with the fixed codes.
-std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data) {
+// A zlib stream of one final block with the fixed codes, over rows of
+// row_bytes each.
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data, size_t row_bytes) {
   std::vector<uint8_t> out{0x78, 0x01};
   BitWriter w(out);
   w.Bits(1, 1);  // the final block
   w.Bits(1, 2);  // fixed codes
   for (size_t at = 0; at < data.size();) {
     const int run = MatchLength(data, at, 1);
-    const int above = MatchLength(data, at, kRowBytes);
+    const int above = MatchLength(data, at, row_bytes);
     const int length = std::max(run, above);
     if (length >= kMinMatch) {
-      Match(w, length, above >= run ? static_cast<int>(kRowBytes) : 1);
+      Match(w, length, above >= run ? static_cast<int>(row_bytes) : 1);
       at += static_cast<size_t>(length);
     } else {
       Symbol(w, data[at++]);
@@ -145,11 +146,15 @@ void Chunk(std::vector<uint8_t>& out, std::string_view type, const std::vector<u
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const gfx::Framebuffer& screen) {
+std::vector<uint8_t> EncodePng(const gfx::Framebuffer& screen, int scale) {
+  const auto s = static_cast<size_t>(std::clamp(scale, 1, kMaxPngScale));
+  const size_t width = gfx::kScreenWidth * s;
+  const size_t row_bytes = width + 1;  // the filter byte, then the pixels
+  static_assert(gfx::kScreenWidth * kMaxPngScale + 1 <= 32768, "deflate reaches the row above");
   std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> header;
-  Word(header, gfx::kScreenWidth);
-  Word(header, gfx::kScreenHeight);
+  Word(header, static_cast<uint32_t>(width));
+  Word(header, static_cast<uint32_t>(gfx::kScreenHeight * s));
   header.insert(header.end(),
                 {8, 3, 0, 0, 0});  // 8 bits, palette, deflate, no filter, no interlace
   Chunk(png, "IHDR", header);
@@ -157,13 +162,14 @@ std::vector<uint8_t> EncodePng(const gfx::Framebuffer& screen) {
   for (const gfx::Rgb& c : gfx::kVgaPalette) palette.insert(palette.end(), {c.r, c.g, c.b});
   Chunk(png, "PLTE", palette);
   std::vector<uint8_t> rows;
-  rows.reserve(kRowBytes * gfx::kScreenHeight);
+  rows.reserve(row_bytes * gfx::kScreenHeight * s);
+  std::vector<uint8_t> line(row_bytes, 0);
   for (int y = 0; y < gfx::kScreenHeight; ++y) {
-    rows.push_back(0);
     const auto* row = &screen.pixels[static_cast<size_t>(y) * gfx::kScreenWidth];
-    rows.insert(rows.end(), row, row + gfx::kScreenWidth);
+    for (size_t x = 0; x < width; ++x) line[1 + x] = row[x / s];
+    for (size_t copy = 0; copy < s; ++copy) rows.insert(rows.end(), line.begin(), line.end());
   }
-  Chunk(png, "IDAT", Deflate(rows));
+  Chunk(png, "IDAT", Deflate(rows, row_bytes));
   Chunk(png, "IEND", {});
   return png;
 }

@@ -184,7 +184,7 @@ Command Session::Run() {
     WaitForPage(kIdleWaitMs);
     DropEvents(*this);
     const Command c = TakeCommand();
-    if (c.kind == Command::Kind::kSavePicture) SavePicture();
+    if (c.kind == Command::Kind::kSavePicture) SavePicture(c.scale);
     if (c.kind == Command::Kind::kNewSession) return c;
   }
 }
@@ -205,7 +205,7 @@ bool Session::TurnDue() const { return NowMs() - last_turn_ms_ >= kFrameMs; }
 
 void Session::Service() {
   for (Command c = TakeCommand(); c.kind != Command::Kind::kNone; c = TakeCommand()) {
-    if (c.kind == Command::Kind::kSavePicture) SavePicture();
+    if (c.kind == Command::Kind::kSavePicture) SavePicture(c.scale);
     if (c.kind == Command::Kind::kNewSession) throw SessionRestart{c};
   }
 }

@@ -29,6 +29,8 @@ import { Server } from "./static_server.mjs";
 import { endings, fullScreen } from "./endings_test.mjs";
 import { edgesAtAFractionalFactor, fillsTheScreen } from "./fit_test.mjs";
 import { helpPanel } from "./help_test.mjs";
+import { largerPictures } from "./picture_test.mjs";
+import { printed } from "./print_test.mjs";
 import { touchAlone } from "./touch_test.mjs";
 
 const WIDTH = 640, HEIGHT = 480;
@@ -869,6 +871,8 @@ async function main() {
         const run = new Run(kind, new Page(kind, tab, server, palette), native, server, downloads, artifacts, figures);
         const demo = await demoByPointer(run);
         await savePicture(run, demo);
+        await largerPictures(run, demo);
+        await printed(run, { Page }, work);
         await touchTap(run);
         await touchAlone(run, { Page });
         await endAndNewSession(run);
