@@ -92,7 +92,8 @@ export async function edgesAtAFractionalFactor(run, { Page }) {
     });
     if (!run.ok(pw % 640 !== 0, `a fractional factor: ${pw}x${ph} device px at ${dpr} per CSS px`)) return;
     // The CSS position of the middle of device pixel (first or last) of
-    // those that show screen pixel (x, y).
+    // those that show screen pixel (x, y): at this factor some screen
+    // pixels are shown by one device pixel only, so every press goes there.
     const device = (s, size, screen, last) => Math.ceil(((s + (last ? 1 : 0)) * size) / screen) - (last ? 1 : 0);
     const at = (x, y, last) => [(px + device(x, pw, 640, last) + 0.5) / dpr, (py + device(y, ph, 480, last) + 0.5) / dpr];
     const press = async (cx, cy) => {
@@ -100,10 +101,10 @@ export async function edgesAtAFractionalFactor(run, { Page }) {
       await tab.mouse.click(cx, cy);
       await page.settled(seen);
     };
-    await page.click(300, 200);
+    await press(...at(300, 200, false));
     let script = clickLines(300, 200);
     for (const [label, x0, y0, x1, y1] of KEYS) {
-      await page.click(...CLEAR);
+      await press(...at(...CLEAR, false));
       script += clickLines(...CLEAR);
       // The outline's corner, the key's first pixel from its outer edge, its
       // last one, the outline's far corner.

@@ -311,13 +311,15 @@ class Page {
     return (await this.stats()).pointerEvents;
   }
 
-  // A screen pixel's centre in CSS pixels of the page.
+  // Where screen pixel (x, y) is shown, in CSS pixels of the page: the
+  // middle of the first device pixel that shows it (at a fractional factor
+  // some screen pixels are one device pixel wide).
   async at(x, y) {
-    const r = await this.page.evaluate(() => {
-      const b = document.getElementById("screen").getBoundingClientRect();
-      return [b.left, b.top, b.width, b.height];
+    const [left, top, w, h, dpr] = await this.page.evaluate(() => {
+      const c = document.getElementById("screen"), b = c.getBoundingClientRect();
+      return [b.left, b.top, c.width, c.height, devicePixelRatio];
     });
-    return [r[0] + ((x + 0.5) * r[2]) / WIDTH, r[1] + ((y + 0.5) * r[3]) / HEIGHT];
+    return [left + (Math.ceil((x * w) / WIDTH) + 0.5) / dpr, top + (Math.ceil((y * h) / HEIGHT) + 0.5) / dpr];
   }
 
   async click(x, y) {
