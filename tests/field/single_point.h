@@ -1,6 +1,6 @@
 #pragma once
-// The sums at one pixel, over the charges in ChargeTable slots
-// 1 .. NextSlot - 1 or over charges taken beforehand: what the tests ask of
+// The sums at one pixel, over the charges in ChargeTable slots from the
+// first to NextSlot - 1, or over charges taken beforehand: what the tests ask of
 // the batched sums the build uses.
 
 #include <cstdint>

@@ -109,8 +109,8 @@ TEST(ReplayScript, LessonWordsAreTheClicksAStudentMakes) {
     std::string clicks;
   };
   // Keypad: clear (370,150), OK (370,250); 1 (232,190) 2 (261,190) 3 (288,190)
-  // 4 (232,214) 5 (261,214) 6 (289,214) 7 (232,238) 8 (261,238) 9 (289,238)
-  // minus (232,262) 0 (261,262).
+  // and 4 (232,214) 5 (261,214) 6 (289,214) 7 (232,238) 8 (261,238)
+  // and 9 (289,238), minus (232,262) 0 (261,262).
   const std::vector<Case> cases = {
       {"charge 300 200 5", "click 300 200\nclick 370 150\nclick 261 214\nclick 370 250"},
       {"charge 26 46 -99",

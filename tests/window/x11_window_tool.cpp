@@ -3,8 +3,8 @@
 //   x11_window_tool find NAME             prints the id of the window titled NAME
 //   x11_window_tool wait-window NAME      the same, waiting (at most 60 s) for
 //                                         such a window to appear
-//   x11_window_tool settle ID             pings the program and waits (at most
-//                                         60 s) until it says it is waiting for
+//   x11_window_tool settle ID             pings the program and waits (for at
+//                                         most 60 s) until it says it waits for
 //                                         input with that ping, that is with
 //                                         every pointer event sent before taken
 //                                         and reacted to on the screen; prints
