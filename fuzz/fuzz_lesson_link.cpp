@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "fuzz/property.h"
-#include "host/lesson_link.h"
 #include "host/lesson_source.h"
-#include "host/replay_script.h"
+#include "pc/lesson_link.h"
+#include "pc/replay_script.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::optional<std::string> InflatedAtOnce(std::string_view deflated) {
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
   zs.avail_in = static_cast<uInt>(deflated.size());
   int status = Z_OK;
-  while (status == Z_OK && out.size() <= host::kMaxScriptBytes) {
+  while (status == Z_OK && out.size() <= pc::kMaxScriptBytes) {
     char piece[65536];
     zs.next_out = reinterpret_cast<Bytef*>(piece);
     zs.avail_out = sizeof piece;
@@ -46,7 +46,7 @@ std::optional<std::string> InflatedAtOnce(std::string_view deflated) {
     out.append(piece, sizeof piece - zs.avail_out);
   }
   const bool whole = (status == Z_STREAM_END && zs.avail_in == 0) ||
-                     (status == Z_OK && out.size() > host::kMaxScriptBytes);
+                     (status == Z_OK && out.size() > pc::kMaxScriptBytes);
   inflateEnd(&zs);
   if (!whole) return std::nullopt;
   return out;
@@ -58,39 +58,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   // Base64url both ways.
-  const std::string encoded = host::EncodeBase64Url(bytes);
-  Require(!host::Base64UrlFault(encoded), "what is encoded is base64url");
-  Require(host::DecodeBase64Url(encoded) == bytes, "base64url gives back its bytes");
+  const std::string encoded = pc::EncodeBase64Url(bytes);
+  Require(!pc::Base64UrlFault(encoded), "what is encoded is base64url");
+  Require(pc::DecodeBase64Url(encoded) == bytes, "base64url gives back its bytes");
 
   // The input as a link's text.
-  if (host::HoldsLessonLink(bytes)) {
+  if (pc::HoldsLessonLink(bytes)) {
     const host::LoadedLesson link = host::LoadLesson(std::string(bytes));
     if (!link.result.script) CheckRefusal(link.result.error);
   }
 
   // The input as the stream a link carries.
-  const host::ReplayScriptResult inflated = host::InflateLessonData(encoded, host::kLinkName);
+  const pc::ReplayScriptResult inflated = host::InflateLessonData(encoded, pc::kLinkName);
   const std::optional<std::string> at_once = InflatedAtOnce(bytes);
   if (!inflated.script) {
     CheckRefusal(inflated.error);
-    if (at_once && at_once->size() <= host::kMaxScriptBytes) {
-      const host::ReplayScriptResult parsed = host::ParseReplayScript(*at_once, host::kLinkName);
+    if (at_once && at_once->size() <= pc::kMaxScriptBytes) {
+      const pc::ReplayScriptResult parsed = pc::ParseReplayScript(*at_once, pc::kLinkName);
       Require(!parsed.script && parsed.error == inflated.error,
               "a whole stream is refused only for what its text is refused for");
     }
   } else {
-    Require(at_once && at_once->size() <= host::kMaxScriptBytes,
+    Require(at_once && at_once->size() <= pc::kMaxScriptBytes,
             "a stream read is a whole stream within the limit");
-    const host::ReplayScriptResult parsed = host::ParseReplayScript(*at_once, host::kLinkName);
+    const pc::ReplayScriptResult parsed = pc::ParseReplayScript(*at_once, pc::kLinkName);
     Require(parsed.script && parsed.script->actions == inflated.script->actions &&
                 parsed.script->shots == inflated.script->shots,
             "a stream reads as its text does");
   }
 
   // The input as a lesson: its link plays it.
-  const host::ReplayScriptResult lesson = host::ParseReplayScript(bytes, host::kLinkName);
+  const pc::ReplayScriptResult lesson = pc::ParseReplayScript(bytes, pc::kLinkName);
   if (lesson.script) {
-    const std::string link = host::LessonLinkTo(host::DeflateLesson(bytes));
+    const std::string link = pc::LessonLinkTo(host::DeflateLesson(bytes));
     const host::LoadedLesson played = host::LoadLesson(link);
     Require(played.result.script && played.result.script->actions == lesson.script->actions,
             "a lesson's link plays the lesson");

@@ -10,22 +10,22 @@
 #include <string_view>
 
 #include "fuzz/property.h"
-#include "host/replay_script.h"
+#include "pc/replay_script.h"
 
 namespace {
 
 using fuzz::Require;
-using Kind = host::ReplayAction::Kind;
+using Kind = pc::ReplayAction::Kind;
 
 constexpr std::string_view kFileName = "fuzz.replay";
 
-const char* ButtonName(host::Button b) {
+const char* ButtonName(pc::Button b) {
   switch (b) {
-    case host::Button::kLeft:
+    case pc::Button::kLeft:
       return "left";
-    case host::Button::kRight:
+    case pc::Button::kRight:
       return "right";
-    case host::Button::kMiddle:
+    case pc::Button::kMiddle:
       return "middle";
   }
   Require(false, "a known button");
@@ -49,17 +49,17 @@ void CheckError(const std::string& error, int lines) {
 }
 
 void WriteWait(std::string& text, int32_t ms) {
-  for (; ms > 0; ms -= std::min(ms, host::kMaxPaceMs)) {
-    text += "wait " + std::to_string(std::min(ms, host::kMaxPaceMs)) + "\n";
+  for (; ms > 0; ms -= std::min(ms, pc::kMaxPaceMs)) {
+    text += "wait " + std::to_string(std::min(ms, pc::kMaxPaceMs)) + "\n";
   }
 }
 
 // The script that says the same in the plainest words, an action a line.
-std::string Write(const host::ReplayScript& script) {
+std::string Write(const pc::ReplayScript& script) {
   std::string text;
   const auto& actions = script.actions;
   for (size_t i = 0; i < actions.size(); ++i) {
-    const host::ReplayAction& a = actions[i];
+    const pc::ReplayAction& a = actions[i];
     WriteWait(text, a.hold_ms);
     switch (a.kind) {
       case Kind::kMove:
@@ -86,13 +86,13 @@ std::string Write(const host::ReplayScript& script) {
   return text;
 }
 
-void CheckScript(const host::ReplayScript& script, int lines) {
+void CheckScript(const pc::ReplayScript& script, int lines) {
   Require(script.file_name == kFileName, "the script keeps its file name");
   const auto& actions = script.actions;
   int previous_line = 0;
   size_t shots = 0;
   for (size_t i = 0; i < actions.size(); ++i) {
-    const host::ReplayAction& a = actions[i];
+    const pc::ReplayAction& a = actions[i];
     Require(a.line >= 1 && a.line <= lines, "an action comes from a line of the script");
     Require(a.line >= previous_line, "actions come in the order of their lines");
     Require(a.hold_ms >= 0, "a hold is no negative time");
@@ -101,7 +101,7 @@ void CheckScript(const host::ReplayScript& script, int lines) {
     previous_line = a.line;
     if (a.kind == Kind::kMoveAndPress) {
       Require(i + 1 < actions.size(), "a click ends in a release");
-      const host::ReplayAction& release = actions[i + 1];
+      const pc::ReplayAction& release = actions[i + 1];
       Require(release.kind == Kind::kRelease && release.button == a.button &&
                   release.line == a.line && release.hold_ms == 0,
               "a click ends in the release of its button");
@@ -126,13 +126,13 @@ void CheckScript(const host::ReplayScript& script, int lines) {
 }
 
 // Equal but for the lines the actions were written on.
-bool SameActions(const host::ReplayScript& a, const host::ReplayScript& b) {
+bool SameActions(const pc::ReplayScript& a, const pc::ReplayScript& b) {
   if (a.actions.size() != b.actions.size() || a.shots != b.shots ||
       a.final_hold_ms != b.final_hold_ms) {
     return false;
   }
   for (size_t i = 0; i < a.actions.size(); ++i) {
-    host::ReplayAction x = a.actions[i], y = b.actions[i];
+    pc::ReplayAction x = a.actions[i], y = b.actions[i];
     x.line = y.line = 0;
     if (!(x == y)) return false;
   }
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int lines = 1;
   for (const char c : text) lines += c == '\n';
 
-  const host::ReplayScriptResult result = host::ParseReplayScript(text, kFileName);
+  const pc::ReplayScriptResult result = pc::ParseReplayScript(text, kFileName);
   if (!result.script) {
     CheckError(result.error, lines);
     return 0;
@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckScript(*result.script, lines);
 
   const std::string written = Write(*result.script);
-  const host::ReplayScriptResult again = host::ParseReplayScript(written, kFileName);
+  const pc::ReplayScriptResult again = pc::ParseReplayScript(written, kFileName);
   Require(again.script && SameActions(*again.script, *result.script),
           "the actions written back read the same");
   return 0;

@@ -5,8 +5,8 @@
 #include <array>
 #include <limits>
 
-#include "host/lesson_link.h"
-#include "host/printable.h"
+#include "pc/lesson_link.h"
+#include "pc/printable.h"
 
 namespace host {
 
@@ -17,7 +17,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Inflated and deflated text goes through buffers of this size.
 constexpr size_t kPieceBytes = 16384;
 
-ReplayScriptResult Refused(std::string why) { return {std::nullopt, std::move(why)}; }
+pc::ReplayScriptResult Refused(std::string why) { return {std::nullopt, std::move(why)}; }
 
 struct Inflater {
   z_stream zs{};
@@ -78,30 +78,31 @@ FileKind KindOf(std::string_view head, bool at_end) {
     return at_end || head.size() > kSniffBytes ? FileKind::kScript : FileKind::kUndecided;
   }
   const std::string_view rest = head.substr(first);
-  const size_t mark = rest.find(kLessonMark);
+  const size_t mark = rest.find(pc::kLessonMark);
   const size_t word_end = rest.find_first_of(kBlank);
   if (mark != rest.npos && mark < word_end) return FileKind::kLink;
-  if (word_end != rest.npos || at_end || rest.size() > kMaxLineBytes) return FileKind::kScript;
+  if (word_end != rest.npos || at_end || rest.size() > pc::kMaxLineBytes) return FileKind::kScript;
   return FileKind::kUndecided;
 }
 
 LoadedLesson FromLink(std::string_view text, std::string_view source) {
-  const LessonLinkResult found = FindLessonLink(text);
-  if (!found.link) return {Refused(Printable(source) + ": " + found.error), std::nullopt};
+  const pc::LessonLinkResult found = pc::FindLessonLink(text);
+  if (!found.link) return {Refused(pc::Printable(source) + ": " + found.error), std::nullopt};
   return {InflateLessonData(found.link->data, source), found.link->pace_ms};
 }
 
 // A file that starts with a link holds it alone.
-LoadedLesson FromLinkFile(ScriptFile& file, std::string text, const std::string& path) {
+LoadedLesson FromLinkFile(pc::ScriptFile& file, std::string text, const std::string& path) {
   for (std::string_view piece; !(piece = file.Next()).empty();) {
-    if (text.size() + piece.size() > kMaxLinkBytes) {
-      return {Refused(Printable(path) + ": the link goes on past " + std::to_string(kMaxLinkBytes) +
-                      " bytes, more than a lesson's link may hold"),
-              std::nullopt};
+    if (text.size() + piece.size() > pc::kMaxLinkBytes) {
+      return {
+          Refused(pc::Printable(path) + ": the link goes on past " +
+                  std::to_string(pc::kMaxLinkBytes) + " bytes, more than a lesson's link may hold"),
+          std::nullopt};
     }
     text.append(piece);
   }
-  if (!file.error().empty()) return {Refused(CannotRead(path, file.error())), std::nullopt};
+  if (!file.error().empty()) return {Refused(pc::CannotRead(path, file.error())), std::nullopt};
   std::string_view link = text;
   if (link.starts_with(kByteOrderMark)) link.remove_prefix(kByteOrderMark.size());
   const size_t first = link.find_first_not_of(kBlank);
@@ -112,7 +113,7 @@ LoadedLesson FromLinkFile(ScriptFile& file, std::string text, const std::string&
         static_cast<size_t>(link.data() - text.data()) + link.find_first_not_of(kBlank, newline);
     size_t line = 1;
     for (size_t i = 0; i < more; ++i) line += text[i] == '\n';
-    return {Refused(Printable(path) + ":" + std::to_string(line) +
+    return {Refused(pc::Printable(path) + ":" + std::to_string(line) +
                     ": a file holding a link holds nothing else, and this line holds more"),
             std::nullopt};
   }
@@ -121,20 +122,20 @@ LoadedLesson FromLinkFile(ScriptFile& file, std::string text, const std::string&
 
 }  // namespace
 
-ReplayScriptResult InflateLessonData(std::string_view data, std::string_view source) {
-  const std::string where = Printable(source) + ": ";
-  if (auto fault = Base64UrlFault(data)) return Refused(where + *fault);
+pc::ReplayScriptResult InflateLessonData(std::string_view data, std::string_view source) {
+  const std::string where = pc::Printable(source) + ": ";
+  if (auto fault = pc::Base64UrlFault(data)) return Refused(where + *fault);
   Inflater inflater;
   z_stream& zs = inflater.zs;
   if (!inflater.started) return Refused(where + "cannot inflate the link: zlib did not start");
-  ScriptReader reader{std::string(kLinkName)};
+  pc::ScriptReader reader{std::string(pc::kLinkName)};
   std::array<char, kPieceBytes> out;
   // Four characters make three bytes, so pieces of a multiple of four
   // decode on their own.
   constexpr size_t kPieceChars = kPieceBytes / 3 * 4;
   bool ended = false;
   for (size_t at = 0; at < data.size() && !ended; at += kPieceChars) {
-    std::string bytes = DecodeBase64Url(data.substr(at, kPieceChars));
+    std::string bytes = pc::DecodeBase64Url(data.substr(at, kPieceChars));
     zs.next_in = reinterpret_cast<Bytef*>(bytes.data());
     zs.avail_in = static_cast<uInt>(bytes.size());
     do {
@@ -171,11 +172,12 @@ std::string DeflateLesson(std::string_view text) {
 }
 
 LoadedLesson LoadLesson(const std::string& arg) {
-  if (HoldsLessonLink(arg)) return FromLink(arg, kLinkName);
-  ScriptFile file(arg);
-  if (!file.error().empty()) return {Refused(CannotRead(arg, file.error())), std::nullopt};
+  if (pc::HoldsLessonLink(arg)) return FromLink(arg, pc::kLinkName);
+  pc::ScriptFile file(arg);
+  if (!file.error().empty()) return {Refused(pc::CannotRead(arg, file.error())), std::nullopt};
   const std::optional<uint64_t> size = file.regular_size();
-  if (size && *size > kMaxLinkBytes) return {Refused(ScriptTooLong(arg, *size)), std::nullopt};
+  if (size && *size > pc::kMaxLinkBytes)
+    return {Refused(pc::ScriptTooLong(arg, *size)), std::nullopt};
   std::string head;
   FileKind kind = FileKind::kUndecided;
   while (kind == FileKind::kUndecided) {
@@ -183,34 +185,35 @@ LoadedLesson LoadLesson(const std::string& arg) {
     head.append(piece);
     kind = KindOf(head, piece.empty());
   }
-  if (!file.error().empty()) return {Refused(CannotRead(arg, file.error())), std::nullopt};
+  if (!file.error().empty()) return {Refused(pc::CannotRead(arg, file.error())), std::nullopt};
   if (kind == FileKind::kLink) return FromLinkFile(file, std::move(head), arg);
-  if (size && *size > kMaxScriptBytes) return {Refused(ScriptTooLong(arg, *size)), std::nullopt};
-  ScriptReader reader(arg);
+  if (size && *size > pc::kMaxScriptBytes)
+    return {Refused(pc::ScriptTooLong(arg, *size)), std::nullopt};
+  pc::ScriptReader reader(arg);
   if (!reader.Feed(head)) return {reader.Finish(), std::nullopt};
   head = std::string();
   for (std::string_view piece; !(piece = file.Next()).empty();) {
     if (!reader.Feed(piece)) return {reader.Finish(), std::nullopt};
   }
-  if (!file.error().empty()) return {Refused(CannotRead(arg, file.error())), std::nullopt};
+  if (!file.error().empty()) return {Refused(pc::CannotRead(arg, file.error())), std::nullopt};
   return {reader.Finish(), std::nullopt};
 }
 
 MadeLink MakeLessonLink(const std::string& path) {
-  ScriptFile file(path);
-  if (!file.error().empty()) return {{}, CannotRead(path, file.error())};
-  if (file.regular_size() && *file.regular_size() > kMaxScriptBytes) {
-    return {{}, ScriptTooLong(path, *file.regular_size())};
+  pc::ScriptFile file(path);
+  if (!file.error().empty()) return {{}, pc::CannotRead(path, file.error())};
+  if (file.regular_size() && *file.regular_size() > pc::kMaxScriptBytes) {
+    return {{}, pc::ScriptTooLong(path, *file.regular_size())};
   }
-  ScriptReader reader(path);
+  pc::ScriptReader reader(path);
   Deflater deflater;
   for (std::string_view piece; !(piece = file.Next()).empty();) {
     if (!reader.Feed(piece)) break;
     deflater.Add(piece);
   }
-  if (!file.error().empty()) return {{}, CannotRead(path, file.error())};
-  if (const ReplayScriptResult read = reader.Finish(); !read.script) return {{}, read.error};
-  return {LessonLinkTo(deflater.Finish()), {}};
+  if (!file.error().empty()) return {{}, pc::CannotRead(path, file.error())};
+  if (const pc::ReplayScriptResult read = reader.Finish(); !read.script) return {{}, read.error};
+  return {pc::LessonLinkTo(deflater.Finish()), {}};
 }
 
 }  // namespace host

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "host/replay_script.h"
+#include "pc/replay_script.h"
 
 namespace host {
 
 struct LoadedLesson {
-  ReplayScriptResult result;
+  pc::ReplayScriptResult result;
   std::optional<int> pace_ms;  // the link's &pace=MS
 };
 
@@ -24,7 +24,7 @@ LoadedLesson LoadLesson(const std::string& arg);
 
 // The lesson in a link's DATA (base64url of raw DEFLATE), inflated into a
 // reader named kLinkName; source names the link in messages about the data.
-ReplayScriptResult InflateLessonData(std::string_view data, std::string_view source);
+pc::ReplayScriptResult InflateLessonData(std::string_view data, std::string_view source);
 
 // Raw DEFLATE of text, as a link carries it.
 std::string DeflateLesson(std::string_view text);

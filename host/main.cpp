@@ -20,16 +20,16 @@
 #include "host/lesson_source.h"
 #include "host/options.h"
 #include "host/picture_file.h"
-#include "host/png_file.h"
-#include "host/printable.h"
-#include "host/replay_script.h"
-#include "host/safe_file.h"
-#include "host/scripted_mouse.h"
-#include "host/session_recorder.h"
 #include "host/shown_replay.h"
 #include "host/signals.h"
 #include "host/window.h"
 #include "os/process.h"
+#include "os/safe_file.h"
+#include "pc/png_file.h"
+#include "pc/printable.h"
+#include "pc/replay_script.h"
+#include "pc/scripted_mouse.h"
+#include "pc/session_recorder.h"
 #include "pointer/int33.h"
 
 namespace {
@@ -42,9 +42,9 @@ std::string ExecutableDir() {
 
 // F12 in the window: the screen as a new picture in the pictures directory.
 host::PictureOutcome SavePicture() {
-  const host::WriteResult saved = host::SaveScreenPicture(gfx::Screen());
+  const os::WriteResult saved = host::SaveScreenPicture(gfx::Screen());
   if (saved) return {true, saved.path};
-  return {false, "cannot write " + host::Printable(saved.path) + ": " + saved.error};
+  return {false, "cannot write " + pc::Printable(saved.path) + ": " + saved.error};
 }
 
 // A shot writes a picture file below the current folder, whatever the
@@ -96,7 +96,7 @@ int Run(const host::Options& options) {
 
   // The script, and every file the run will write, are checked before
   // graphics starts: nothing is lost at the end for a path that cannot work.
-  std::optional<host::ReplayScript> script;
+  std::optional<pc::ReplayScript> script;
   int pace_ms = options.pace_ms;
   if (!options.replay.empty()) {
     host::LoadedLesson loaded = host::LoadLesson(options.replay);
@@ -108,35 +108,34 @@ int Run(const host::Options& options) {
     // --pace, when given, wins over the link's own.
     if (loaded.pace_ms && !options.pace_given) pace_ms = *loaded.pace_ms;
     std::set<std::string> checked;
-    for (const host::ReplayAction& a : script->actions) {
-      if (a.kind != host::ReplayAction::Kind::kShot) continue;
+    for (const pc::ReplayAction& a : script->actions) {
+      if (a.kind != pc::ReplayAction::Kind::kShot) continue;
       const std::string& path = script->ShotPath(a);
       if (!checked.insert(path).second) continue;
       std::string why = ShotPlaceFault(path);
-      if (why.empty()) why = host::CheckWritable(path);
+      if (why.empty()) why = os::CheckWritable(path);
       if (!why.empty()) {
-        std::cerr << "equipot: " << host::Printable(script->file_name) << ":" << a.line
-                  << ": cannot write " << host::Printable(path) << ": " << why << "\n";
+        std::cerr << "equipot: " << pc::Printable(script->file_name) << ":" << a.line
+                  << ": cannot write " << pc::Printable(path) << ": " << why << "\n";
         return os::Code(os::ExitCode::kUsage);
       }
     }
   }
   if (!options.screenshot.empty()) {
-    std::string why = host::PngNameFault(options.screenshot);
-    if (why.empty()) why = host::CheckWritable(options.screenshot);
+    std::string why = pc::PngNameFault(options.screenshot);
+    if (why.empty()) why = os::CheckWritable(options.screenshot);
     if (!why.empty()) {
-      std::cerr << "equipot: cannot write " << host::Printable(options.screenshot) << ": " << why
+      std::cerr << "equipot: cannot write " << pc::Printable(options.screenshot) << ": " << why
                 << "\n";
       return os::Code(os::ExitCode::kUsage);
     }
   }
-  std::unique_ptr<host::SessionRecorder> recorder;
+  std::unique_ptr<pc::SessionRecorder> recorder;
   if (!options.record.empty()) {
     std::string why;
-    recorder = host::SessionRecorder::Create(options.record, why);
+    recorder = pc::SessionRecorder::Create(options.record, why);
     if (!recorder) {
-      std::cerr << "equipot: cannot write " << host::Printable(options.record) << ": " << why
-                << "\n";
+      std::cerr << "equipot: cannot write " << pc::Printable(options.record) << ": " << why << "\n";
       return os::Code(os::ExitCode::kUsage);
     }
   }
@@ -144,7 +143,7 @@ int Run(const host::Options& options) {
   host::HeadlessDisplay headless;
   NoWindow no_window;
   std::unique_ptr<host::Window> window;
-  std::unique_ptr<host::ScriptedMouse> scripted;
+  std::unique_ptr<pc::ScriptedMouse> scripted;
   if (!script || options.show) {
     host::WindowRequest request;
     request.scale = options.scale;
@@ -152,7 +151,7 @@ int Run(const host::Options& options) {
     request.screen = &gfx::Screen();
     request.palette = gfx::kVgaPalette;
     request.icon = app::ChargeGlyphPicture(app::kIconChargeValue);
-    request.exit_if_signalled = host::ExitIfSignalled;
+    request.exit_if_signalled = pc::ExitIfSignalled;
     request.save_picture = SavePicture;
     request.help = host::FindHelpPage(ExecutableDir());
     host::LoadedWindow loaded = host::LoadWindow(request, ExecutableDir());
@@ -166,7 +165,7 @@ int Run(const host::Options& options) {
     scripted = std::make_unique<host::ShownReplay>(std::move(*script), *window, pace_ms);
     window->ShowPointerOf(scripted.get());
   } else if (script) {
-    scripted = std::make_unique<host::ScriptedMouse>(std::move(*script));
+    scripted = std::make_unique<pc::ScriptedMouse>(std::move(*script), pc::WritePngShot);
   }
   if (scripted) {
     pointer::SetMouseVector(scripted.get());
@@ -188,13 +187,13 @@ int Run(const host::Options& options) {
     std::cerr << "equipot: graphics did not start: " << gfx::State().init_error << "\n";
   }
   auto fail_write = [&code](const std::string& path, const std::string& why) {
-    std::cerr << "equipot: cannot write " << host::Printable(path) << ": " << why << "\n";
+    std::cerr << "equipot: cannot write " << pc::Printable(path) << ": " << why << "\n";
     if (code == os::Code(os::ExitCode::kOk)) code = os::Code(os::ExitCode::kUsage);
   };
   // The new recording takes the old one's place only after a session ran.
   if (recorder && graphics_started) {
     const std::string recording = recorder->writing_path();
-    if (const host::WriteResult r = recorder->Finish(); !r) {
+    if (const os::WriteResult r = recorder->Finish(); !r) {
       fail_write(options.record, r.error + "; what was recorded is in " + recording);
     }
   } else if (recorder) {
@@ -202,8 +201,8 @@ int Run(const host::Options& options) {
   }
   // The last screen before graphics mode was left.
   if (!options.screenshot.empty() && graphics_started) {
-    if (const host::WriteResult r =
-            host::WritePng(options.screenshot, gfx::Screen(), {}, options.screenshot_scale);
+    if (const os::WriteResult r =
+            pc::WritePng(options.screenshot, gfx::Screen(), {}, options.screenshot_scale);
         !r) {
       fail_write(options.screenshot, r.error);
     }

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <set>
 
-#include "host/lesson_words.h"
-#include "host/printable.h"
-#include "host/replay_script.h"
+#include "pc/lesson_words.h"
+#include "pc/printable.h"
+#include "pc/replay_script.h"
 
 #ifndef EQUIPOT_RESOURCE_BUILD_DIR
 #define EQUIPOT_RESOURCE_BUILD_DIR "resources"
@@ -62,7 +62,7 @@ constexpr std::array kOptions{
            .refused_when = [](const Options& o, size_t) { return o.replay.empty(); },
            .refusal = "--show goes with --replay"},
     Option{.name = "--pace",
-           .target = Number{&Options::pace_ms, 0, kMaxPaceMs, &Options::pace_given},
+           .target = Number{&Options::pace_ms, 0, pc::kMaxPaceMs, &Options::pace_given},
            .needs = "a number",
            .usage = {"MS",
                      "with `--show`: pause MS milliseconds ({range}) before each action "
@@ -147,7 +147,7 @@ std::optional<std::string> Set(const Option& option, const std::string& s, Optio
                        n > number.hi) {
                      return std::string(option.name) + " takes a whole number from " +
                             std::to_string(number.lo) + " to " + std::to_string(number.hi) +
-                            ", not '" + Printable(s, kEchoedWordBytes) + "'";
+                            ", not '" + pc::Printable(s, pc::kEchoedWordBytes) + "'";
                    }
                    o.*number.field = n;
                    if (number.given) o.*number.given = true;
@@ -232,7 +232,7 @@ Options (the value may also follow an '='; --scale=2):
     help += HelpEntry(option, option.usage);
     if (!option.second_usage.text.empty()) help += HelpEntry(option, option.second_usage);
   }
-  const app::Box& area = lesson::kChargeArea;
+  const app::Box& area = pc::lesson::kChargeArea;
   const auto range = [](int lo, int hi) { return std::to_string(lo) + ".." + std::to_string(hi); };
   help += R"(
 Files are checked before the program starts. A regular file is replaced
@@ -240,9 +240,9 @@ only by a complete new one; a device or FIFO (/dev/stdout) is written
 through; a symbolic link writes the file it points at.
 
 Replay scripts and lessons: one action per line, '#' starts a comment; at
-most )" + std::to_string(kMaxScriptBytes) +
-          " bytes (" + std::to_string(kMaxScriptBytes >> 20) + " MiB), and " +
-          std::to_string(kMaxLineBytes) + R"( bytes a line.
+most )" + std::to_string(pc::kMaxScriptBytes) +
+          " bytes (" + std::to_string(pc::kMaxScriptBytes >> 20) + " MiB), and " +
+          std::to_string(pc::kMaxLineBytes) + R"( bytes a line.
   move X Y            the pointer goes to (X, Y)
   press B, release B  button B (left, right, middle) goes down or up
   click X Y [B]       move, press and then release B (default left)
@@ -252,10 +252,10 @@ Lesson words, each played as the clicks a student makes:
   charge X Y VALUE    click the field at (X, Y) (x )" +
           range(area.x1, area.x2) + ", y " + range(area.y1, area.y2) + R"(),
                       type VALUE ()" +
-          range(-lesson::kMostCharge, lesson::kMostCharge) + R"() on the keypad, OK
+          range(-pc::lesson::kMostCharge, pc::lesson::kMostCharge) + R"() on the keypad, OK
   delete X Y          right click on (X, Y)
   build POTENTIAL     the build button, type POTENTIAL ()" +
-          range(-lesson::kMostPotential, lesson::kMostPotential) + R"(), OK
+          range(-pc::lesson::kMostPotential, pc::lesson::kMostPotential) + R"(), OK
   demo [POTENTIAL]    the demonstration button, OK (or POTENTIAL first)
   task                the task button, its second page, OK
   clear, exit         the clear or the exit button
@@ -288,10 +288,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a.size() < 2 || a[0] != '-') {
-      return Refused(
-          "stray argument '" + Printable(a, kEchoedWordBytes) + "': equipot takes options only" +
-          (a.empty() ? std::string()
-                     : " (to replay a script: --replay " + Printable(a, kEchoedWordBytes) + ")"));
+      return Refused("stray argument '" + pc::Printable(a, pc::kEchoedWordBytes) +
+                     "': equipot takes options only" +
+                     (a.empty() ? std::string()
+                                : " (to replay a script: --replay " +
+                                      pc::Printable(a, pc::kEchoedWordBytes) + ")"));
     }
     const size_t equals = a.starts_with("--") ? a.find('=') : std::string::npos;
     const std::string name = a.substr(0, equals);
@@ -299,7 +300,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       return s.name == name || (!s.alias.empty() && s.alias == name);
     });
     if (option == kOptions.end()) {
-      return Refused("unknown option '" + Printable(name, kEchoedWordBytes) + "'");
+      return Refused("unknown option '" + pc::Printable(name, pc::kEchoedWordBytes) + "'");
     }
     if (!given.insert(name == option->name ? option->name : option->alias).second) {
       return Refused(name + " is given twice");

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/png_file.h"
+#include "pc/png_file.h"
 
 namespace host {
 
@@ -51,18 +51,18 @@ std::string NewPictureName(const std::string& dir, std::time_t now) {
   return p.string();
 }
 
-WriteResult SaveNewPicture(const std::string& dir, std::time_t now,
-                           const gfx::Framebuffer& screen) {
-  WriteResult result;
+os::WriteResult SaveNewPicture(const std::string& dir, std::time_t now,
+                               const gfx::Framebuffer& screen) {
+  os::WriteResult result;
   // A name taken between choosing it and writing gets the next one.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    result = WritePng(NewPictureName(dir, now), screen, {.replace = false, .kept_suffix = {}});
+    result = pc::WritePng(NewPictureName(dir, now), screen, {.replace = false, .kept_suffix = {}});
     if (result || result.error != std::strerror(EEXIST)) break;
   }
   return result;
 }
 
-WriteResult SaveScreenPicture(const gfx::Framebuffer& screen) {
+os::WriteResult SaveScreenPicture(const gfx::Framebuffer& screen) {
   const char* home = std::getenv("HOME");
   const char* config = std::getenv("XDG_CONFIG_HOME");
   return SaveNewPicture(PicturesDirectory(home ? home : "", config ? config : ""),

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gfx/graphics.h"
-#include "host/safe_file.h"
+#include "os/safe_file.h"
 
 namespace host {
 
@@ -16,9 +16,10 @@ std::string PicturesDirectory(const std::string& home, const std::string& xdg_co
 std::string NewPictureName(const std::string& dir, std::time_t now);
 // Writes screen as a new picture in dir (never over an existing file): the
 // absolute path written, or the one tried and the system's reason.
-WriteResult SaveNewPicture(const std::string& dir, std::time_t now, const gfx::Framebuffer& screen);
+os::WriteResult SaveNewPicture(const std::string& dir, std::time_t now,
+                               const gfx::Framebuffer& screen);
 // F12: the screen as a new picture in the pictures directory of $HOME and
 // $XDG_CONFIG_HOME, named from the time now.
-WriteResult SaveScreenPicture(const gfx::Framebuffer& screen);
+os::WriteResult SaveScreenPicture(const gfx::Framebuffer& screen);
 
 }  // namespace host

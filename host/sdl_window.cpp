@@ -11,10 +11,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/live_pointer.h"
-#include "host/pointer_arrow.h"
-#include "host/session_recorder.h"
 #include "os/process.h"
+#include "pc/live_pointer.h"
+#include "pc/pointer_arrow.h"
+#include "pc/session_recorder.h"
 
 namespace host {
 
@@ -30,7 +30,7 @@ constexpr int kIdleWaitMs = 100;
 
 constexpr int kArrowWidth = [] {
   size_t widest = 0;
-  for (const std::string_view row : kArrow) widest = std::max(widest, row.size());
+  for (const std::string_view row : pc::kArrow) widest = std::max(widest, row.size());
   return static_cast<int>(widest);
 }();
 
@@ -42,16 +42,16 @@ uint32_t Argb(const gfx::Rgb& c) {
 constexpr Uint32 kMouseFirst = SDL_MOUSEMOTION;
 constexpr Uint32 kMouseLast = SDL_JOYAXISMOTION - 1;
 
-bool ToButton(Uint8 sdl_button, Button& out) {
+bool ToButton(Uint8 sdl_button, pc::Button& out) {
   switch (sdl_button) {
     case SDL_BUTTON_LEFT:
-      out = Button::kLeft;
+      out = pc::Button::kLeft;
       return true;
     case SDL_BUTTON_RIGHT:
-      out = Button::kRight;
+      out = pc::Button::kRight;
       return true;
     case SDL_BUTTON_MIDDLE:
-      out = Button::kMiddle;
+      out = pc::Button::kMiddle;
       return true;
     default:
       return false;
@@ -100,7 +100,7 @@ extern "C" int SDLCALL FilterEvent(void* window, SDL_Event* e) {
 
 void SdlMouse::BeforeFunction(pointer::MouseFunction function) {
   window_.Service();
-  if (!IsButtonPoll(function)) return;
+  if (!pc::IsButtonPoll(function)) return;
   window_.EndIfAsked();
   if (!TakeOneAction()) {
     window_.WaitForInput(kIdleWaitMs);
@@ -113,22 +113,22 @@ void SdlMouse::OnPositionSet() { window_.WarpPointer(state_.x, state_.y); }
 bool SdlMouse::TakeOneAction() {
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, kMouseFirst, kMouseLast) == 1) {
-    PointerEvent event;
-    Button b;
+    pc::PointerEvent event;
+    pc::Button b;
     if (e.type == SDL_MOUSEMOTION) {
-      event = {PointerEvent::Kind::kMove, 0, 0, Button::kLeft};
+      event = {pc::PointerEvent::Kind::kMove, 0, 0, pc::Button::kLeft};
       window_.ToScreen(e.motion.x, e.motion.y, event.x, event.y);
     } else if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
                ToButton(e.button.button, b)) {
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      event = {down ? PointerEvent::Kind::kDown : PointerEvent::Kind::kUp, 0, 0, b};
+      event = {down ? pc::PointerEvent::Kind::kDown : pc::PointerEvent::Kind::kUp, 0, 0, b};
       window_.ToScreen(e.button.x, e.button.y, event.x, event.y);
     } else {
       continue;  // wheel etc.
     }
     events_.push_back(event);
   }
-  if (!host::TakeOneAction(events_, *this, recorder_)) return false;
+  if (!pc::TakeOneAction(events_, *this, recorder_)) return false;
   window_.TookAction();
   return true;
 }
@@ -467,7 +467,7 @@ pc::ScreenFit SdlWindow::CurrentFit() {
 bool SdlWindow::PresentIfDue(bool force) {
   if (!window_ || display_lost_) return true;
   const gfx::Framebuffer& screen = *request_.screen;
-  const DriverState& m = shown_driver_->state();
+  const pc::DriverState& m = shown_driver_->state();
   const bool pointer =
       shown_driver_->PointerVisible() && (pointer_in_window_ || shown_driver_ != &mouse_);
 
@@ -491,7 +491,7 @@ bool SdlWindow::PresentIfDue(bool force) {
         pointer != shown_pointer_ || (pointer && (m.x != shown_x_ || m.y != shown_y_));
     if (pointer_changed) {
       const auto arrow_at = [](int x, int y) {
-        return ScreenRect{x, y, x + kArrowWidth, y + static_cast<int>(kArrow.size())};
+        return ScreenRect{x, y, x + kArrowWidth, y + static_cast<int>(pc::kArrow.size())};
       };
       if (shown_pointer_) changed.push_back(arrow_at(shown_x_, shown_y_));
       if (pointer) changed.push_back(arrow_at(m.x, m.y));
@@ -552,8 +552,9 @@ void SdlWindow::DrawRect(SDL_Surface* surface, const pc::ScreenFit& fit, const S
   const auto rows = [&](int sy, int x0, int x1, pc::RowPixels& out) {
     screen_rows(sy, x0, x1, out);
     const int arrow_row = sy - shown_y_;
-    if (!shown_pointer_ || arrow_row < 0 || arrow_row >= static_cast<int>(kArrow.size())) return;
-    const std::string_view shape = kArrow[static_cast<size_t>(arrow_row)];
+    if (!shown_pointer_ || arrow_row < 0 || arrow_row >= static_cast<int>(pc::kArrow.size()))
+      return;
+    const std::string_view shape = pc::kArrow[static_cast<size_t>(arrow_row)];
     for (size_t col = 0; col < shape.size(); ++col) {
       const int x = shown_x_ + static_cast<int>(col);
       if (x < x0 || x >= x1 || shape[col] == ' ') continue;

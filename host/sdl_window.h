@@ -13,15 +13,18 @@
 
 #include "gfx/graphics.h"
 #include "host/help_page.h"
-#include "host/live_pointer.h"
-#include "host/mouse_driver.h"
 #include "host/window.h"
+#include "pc/live_pointer.h"
+#include "pc/mouse_driver.h"
 #include "pc/screen_fit.h"
+
+namespace pc {
+class SessionRecorder;
+}  // namespace pc
 
 namespace host {
 
 class SdlWindow;
-class SessionRecorder;
 
 // The driver of the real mouse. Like the scripted driver, it changes its
 // state only when the program polls the buttons (functions 5 and 6), and by
@@ -30,7 +33,7 @@ class SessionRecorder;
 // of the window or a signal ends the run at a button poll, before it takes
 // any queued action: where a replay of the recording ends, with the
 // reaction to every action taken complete.
-class SdlMouse : public MouseDriver {
+class SdlMouse : public pc::MouseDriver {
  public:
   explicit SdlMouse(SdlWindow& window) : window_(window) {}
 
@@ -38,7 +41,7 @@ class SdlMouse : public MouseDriver {
   bool TakeOneAction();
   // Whether a pointer event waits to be taken.
   bool HasQueuedEvents() const;
-  void SetRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
+  void SetRecorder(pc::SessionRecorder* recorder) { recorder_ = recorder; }
 
  protected:
   void BeforeFunction(pointer::MouseFunction function) override;
@@ -46,8 +49,8 @@ class SdlMouse : public MouseDriver {
 
  private:
   SdlWindow& window_;
-  std::deque<PointerEvent> events_;  // taken from the window, not yet by the program
-  SessionRecorder* recorder_ = nullptr;
+  std::deque<pc::PointerEvent> events_;  // taken from the window, not yet by the program
+  pc::SessionRecorder* recorder_ = nullptr;
 };
 
 // A rectangle of screen pixels (what changed, the arrow's box).
@@ -65,9 +68,9 @@ class SdlWindow : public Window {
   void Refresh(const gfx::Framebuffer& screen) override;
   std::string OpenError() const override { return open_error_; }
 
-  MouseDriver& mouse() override { return mouse_; }
-  void SetRecorder(SessionRecorder* recorder) override { mouse_.SetRecorder(recorder); }
-  void ShowPointerOf(const MouseDriver* driver) override { shown_driver_ = driver; }
+  pc::MouseDriver& mouse() override { return mouse_; }
+  void SetRecorder(pc::SessionRecorder* recorder) override { mouse_.SetRecorder(recorder); }
+  void ShowPointerOf(const pc::MouseDriver* driver) override { shown_driver_ = driver; }
   void Service() override;
   void WaitForEvent(int ms) override;
   void SetTitle(const std::string& title) override;
@@ -120,7 +123,7 @@ class SdlWindow : public Window {
 
   WindowRequest request_;
   SdlMouse mouse_;
-  const MouseDriver* shown_driver_ = &mouse_;
+  const pc::MouseDriver* shown_driver_ = &mouse_;
   SDL_Window* window_ = nullptr;
   bool video_started_ = false;
   std::string open_error_;

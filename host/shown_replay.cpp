@@ -6,7 +6,7 @@ namespace host {
 
 void ShownReplay::BeforeFunction(pointer::MouseFunction function) {
   window_.Service();
-  if (IsButtonPoll(function)) {
+  if (pc::IsButtonPoll(function)) {
     // The pause before each action (and the waits written before it), with
     // the window kept alive.
     const auto until = Now() + std::chrono::milliseconds(int64_t{pace_ms_} + hold_before_next_ms());
@@ -16,7 +16,7 @@ void ShownReplay::BeforeFunction(pointer::MouseFunction function) {
       window_.Service();
     }
   }
-  ScriptedMouse::BeforeFunction(function);
+  pc::ScriptedMouse::BeforeFunction(function);
 }
 
 void ShownReplay::OnScriptEnd() {

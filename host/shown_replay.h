@@ -6,17 +6,20 @@
 #include <chrono>
 #include <string_view>
 
-#include "host/scripted_mouse.h"
 #include "host/window.h"
+#include "pc/png_file.h"
+#include "pc/scripted_mouse.h"
 
 namespace host {
 
 inline constexpr std::string_view kLessonEndedTitle = "equipot: the lesson has ended";
 
-class ShownReplay : public ScriptedMouse {
+class ShownReplay : public pc::ScriptedMouse {
  public:
-  ShownReplay(ReplayScript script, Window& window, int pace_ms)
-      : ScriptedMouse(std::move(script)), window_(window), pace_ms_(pace_ms) {}
+  ShownReplay(pc::ReplayScript script, Window& window, int pace_ms)
+      : pc::ScriptedMouse(std::move(script), pc::WritePngShot),
+        window_(window),
+        pace_ms_(pace_ms) {}
 
  protected:
   void BeforeFunction(pointer::MouseFunction function) override;

@@ -2,15 +2,13 @@
 
 #include <csignal>
 
-#include "os/process.h"
+#include "pc/signal_flag.h"
 
 namespace host {
 
 namespace {
 
-volatile std::sig_atomic_t g_signal = 0;
-
-extern "C" void OnSignal(int signo) { g_signal = signo; }
+extern "C" void OnSignal(int signo) { pc::NoteSignal(signo); }
 
 }  // namespace
 
@@ -23,10 +21,6 @@ void InstallSignalHandlers() {
   // A reader that went away makes a write fail (EPIPE), with a message.
   std::signal(SIGPIPE, SIG_IGN);
   sigaction(SIGHUP, &sa, nullptr);  // the terminal went away: end as for SIGTERM
-}
-
-void ExitIfSignalled() {
-  if (g_signal != 0) os::ExitOnSignal(g_signal);
 }
 
 }  // namespace host

@@ -13,11 +13,13 @@
 #include "app/charge_glyph.h"
 #include "gfx/graphics.h"
 #include "host/help_page.h"
-#include "host/mouse_driver.h"
+#include "pc/mouse_driver.h"
+
+namespace pc {
+class SessionRecorder;
+}  // namespace pc
 
 namespace host {
-
-class SessionRecorder;
 
 // What F12 did, as one line for the user.
 struct PictureOutcome {
@@ -40,11 +42,11 @@ struct WindowRequest {
 class Window : public gfx::Display {
  public:
   // The real mouse's driver.
-  virtual MouseDriver& mouse() = 0;
-  virtual void SetRecorder(SessionRecorder* recorder) = 0;
+  virtual pc::MouseDriver& mouse() = 0;
+  virtual void SetRecorder(pc::SessionRecorder* recorder) = 0;
   // The driver whose pointer the window draws (the real mouse unless a
   // script is being shown); the real mouse's events are then dropped.
-  virtual void ShowPointerOf(const MouseDriver* driver) = 0;
+  virtual void ShowPointerOf(const pc::MouseDriver* driver) = 0;
   // Handles the window's events (closing, exposure, keys) and shows the
   // screen when it has changed. Mouse events stay queued for the mouse.
   virtual void Service() = 0;

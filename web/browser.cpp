@@ -9,7 +9,7 @@
 
 #include "field/build_observer.h"
 #include "field/real6.h"
-#include "host/pointer_arrow.h"
+#include "pc/pointer_arrow.h"
 #include "pc/screen_fit.h"
 
 // The page's side of each call is in page.js, as Module.equipot.*.
@@ -103,14 +103,14 @@ void WaitForPage(int ms) { equipot_wait(ms); }
 
 double NowMs() { return emscripten_get_now(); }
 
-void TakePointerEvents(std::deque<host::PointerEvent>& queue) {
+void TakePointerEvents(std::deque<pc::PointerEvent>& queue) {
   int e[4];
   while (equipot_take_pointer_event(e)) {
-    host::PointerEvent event;
-    event.kind = static_cast<host::PointerEvent::Kind>(e[0]);
+    pc::PointerEvent event;
+    event.kind = static_cast<pc::PointerEvent::Kind>(e[0]);
     event.x = e[1];
     event.y = e[2];
-    event.button = static_cast<host::Button>(e[3]);
+    event.button = static_cast<pc::Button>(e[3]);
     queue.push_back(event);
   }
 }
@@ -232,13 +232,13 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* equipot_draw_screen() {
 // device pixels of the viewport (w 0 where it shows nowhere).
 EMSCRIPTEN_KEEPALIVE const uint32_t* equipot_draw_arrow(int x, int y) {
   web::PageView& v = web::g_view;
-  const int size = static_cast<int>(host::kArrow.size());
+  const int size = static_cast<int>(pc::kArrow.size());
   const pc::DeviceRect span = pc::DeviceSpan(v.fit, {x, y, x + size, y + size});
   web::Drawn(span);
   if (span.empty()) return v.arrow.data();
   v.arrow.assign(static_cast<size_t>(span.w) * static_cast<size_t>(span.h), 0);
   const pc::RowSource rows = [x, y](int sy, int x0, int x1, pc::RowPixels& out) {
-    const std::string_view row = host::kArrow[static_cast<size_t>(sy - y)];
+    const std::string_view row = pc::kArrow[static_cast<size_t>(sy - y)];
     for (int sx = x0; sx < x1; ++sx) {
       const size_t i = static_cast<size_t>(sx - x);
       const char c = i < row.size() ? row[i] : ' ';

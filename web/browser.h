@@ -9,8 +9,8 @@
 #include <string>
 
 #include "gfx/graphics.h"
-#include "host/live_pointer.h"
 #include "os/ending.h"
+#include "pc/live_pointer.h"
 
 namespace web {
 
@@ -24,7 +24,7 @@ void WaitForPage(int ms);
 double NowMs();
 
 // Moves the pointer events the page has queued into the queue.
-void TakePointerEvents(std::deque<host::PointerEvent>& queue);
+void TakePointerEvents(std::deque<pc::PointerEvent>& queue);
 
 // What the page's bar asks of the program.
 struct Command {

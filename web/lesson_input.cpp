@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "host/lesson_link.h"
+#include "pc/lesson_link.h"
 
 namespace web {
 
@@ -19,8 +19,8 @@ namespace {
 constexpr int kChunkBytes = 64 * 1024;
 
 struct PageLesson {
-  std::unique_ptr<host::ScriptReader> reader;  // the lesson being read
-  bool stopped = false;                        // the reader refused more
+  std::unique_ptr<pc::ScriptReader> reader;  // the lesson being read
+  bool stopped = false;                      // the reader refused more
   std::array<char, kChunkBytes> chunk{};
 };
 PageLesson g_lesson;
@@ -34,9 +34,9 @@ PageLink g_link;
 
 }  // namespace
 
-std::optional<host::ReplayScriptResult> TakeReadLesson() {
+std::optional<pc::ReplayScriptResult> TakeReadLesson() {
   if (!g_lesson.reader) return std::nullopt;
-  host::ReplayScriptResult result = g_lesson.reader->Finish();
+  pc::ReplayScriptResult result = g_lesson.reader->Finish();
   g_lesson.reader.reset();
   return result;
 }
@@ -46,7 +46,7 @@ std::optional<host::ReplayScriptResult> TakeReadLesson() {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE char* equipot_lesson_begin(const char* name) {
-  web::g_lesson.reader = std::make_unique<host::ScriptReader>(name);
+  web::g_lesson.reader = std::make_unique<pc::ScriptReader>(name);
   web::g_lesson.stopped = false;
   return web::g_lesson.chunk.data();
 }
@@ -65,17 +65,17 @@ EMSCRIPTEN_KEEPALIVE void equipot_lesson_abandon() { web::g_lesson.reader.reset(
 EMSCRIPTEN_KEEPALIVE int equipot_link_open(const char* text) {
   web::PageLink& l = web::g_link;
   l = {};
-  if (!host::HoldsLessonLink(text)) return -1;
-  const host::LessonLinkResult found = host::FindLessonLink(text);
+  if (!pc::HoldsLessonLink(text)) return -1;
+  const pc::LessonLinkResult found = pc::FindLessonLink(text);
   if (!found.link) {
     l.error = found.error;
     return 0;
   }
-  if (auto fault = host::Base64UrlFault(found.link->data)) {
+  if (auto fault = pc::Base64UrlFault(found.link->data)) {
     l.error = *fault;
     return 0;
   }
-  l.data = host::DecodeBase64Url(found.link->data);
+  l.data = pc::DecodeBase64Url(found.link->data);
   l.pace_ms = found.link->pace_ms.value_or(-1);
   return 1;
 }
@@ -93,7 +93,7 @@ EMSCRIPTEN_KEEPALIVE void equipot_link_close() {
 
 EMSCRIPTEN_KEEPALIVE char* equipot_link_fragment(const char* deflated, int n) {
   const std::string link =
-      host::LessonLinkTo(std::string_view(deflated, static_cast<size_t>(std::max(0, n))));
+      pc::LessonLinkTo(std::string_view(deflated, static_cast<size_t>(std::max(0, n))));
   const std::string fragment = link.substr(std::min(link.find('#'), link.size()));
   char* out = static_cast<char*>(std::malloc(fragment.size() + 1));
   if (out) std::memcpy(out, fragment.c_str(), fragment.size() + 1);

@@ -6,13 +6,13 @@
 
 #include <optional>
 
-#include "host/replay_script.h"
+#include "pc/replay_script.h"
 
 namespace web {
 
 // The lesson the page read for the next session, once; nullopt when the
 // page read none (or gave up on it).
-std::optional<host::ReplayScriptResult> TakeReadLesson();
+std::optional<pc::ReplayScriptResult> TakeReadLesson();
 
 }  // namespace web
 

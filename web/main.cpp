@@ -2,7 +2,7 @@
 // another, each from a fresh start, as the page asks for them.
 #include <deque>
 
-#include "host/replay_script.h"
+#include "pc/replay_script.h"
 #include "web/browser.h"
 #include "web/picture.h"
 #include "web/session.h"
@@ -10,12 +10,12 @@
 int main() {
   // The page reads no more of a lesson than the script parser would take
   // and one byte, so that the parser itself refuses what is too long.
-  web::AttachPage(gfx::Screen(), host::kMaxScriptBytes + 1);
+  web::AttachPage(gfx::Screen(), pc::kMaxScriptBytes + 1);
   web::Command request = web::TakeCommand();
   while (request.kind != web::Command::Kind::kNewSession) {
     if (request.kind == web::Command::Kind::kSavePicture) web::SavePicture(request.scale);
     web::WaitForPage(1000);
-    std::deque<host::PointerEvent> dropped;  // no program is there to see them
+    std::deque<pc::PointerEvent> dropped;  // no program is there to see them
     web::TakePointerEvents(dropped);
     request = web::TakeCommand();
   }

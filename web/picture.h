@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gfx/graphics.h"
-#include "host/safe_file.h"
+#include "os/safe_file.h"
 
 namespace web {
 
@@ -17,6 +17,6 @@ void SavePicture(int scale = 1);
 // A lesson's shot: offered to be saved under the base name of the path when
 // that is a plain name, else under "shot.png"; the path names no file of the
 // visitor's.
-host::WriteResult OfferShot(const std::string& path, const gfx::Framebuffer& screen);
+os::WriteResult OfferShot(const std::string& path, const gfx::Framebuffer& screen);
 
 }  // namespace web

@@ -23,7 +23,7 @@ constexpr int kIdleWaitMs = 1000;
 constexpr double kFrameMs = 16;
 
 void DropEvents(Session& session) {
-  std::deque<host::PointerEvent> dropped;
+  std::deque<pc::PointerEvent> dropped;
   session.TakeEvents(dropped);
 }
 
@@ -35,15 +35,15 @@ void PageDisplay::Refresh(const gfx::Framebuffer&) {
   session_.Service();
 }
 
-PageMouse::PageMouse(Session& session, host::ReplayScript lesson, bool has_lesson, int pace_ms)
-    : ScriptedMouse(std::move(lesson), OfferShot),
+PageMouse::PageMouse(Session& session, pc::ReplayScript lesson, bool has_lesson, int pace_ms)
+    : pc::ScriptedMouse(std::move(lesson), OfferShot),
       session_(session),
       playing_lesson_(has_lesson),
       pace_ms_(std::max(0, pace_ms)) {}
 
 void PageMouse::BeforeFunction(pointer::MouseFunction function) {
   session_.Service();
-  if (!host::IsButtonPoll(function)) return;
+  if (!pc::IsButtonPoll(function)) return;
   // Without a pace a lesson's waits hold nothing.
   const int hold = pace_ms_ > 0 ? hold_before_next_ms() : 0;
   if (playing_lesson_ && actions_taken() > 0) {
@@ -52,8 +52,8 @@ void PageMouse::BeforeFunction(pointer::MouseFunction function) {
   }
   if (playing_lesson_ && !used_up()) {
     Pause(pace_ms_ + hold);
-    const host::DriverState before = state();
-    ScriptedMouse::BeforeFunction(function);
+    const pc::DriverState before = state();
+    pc::ScriptedMouse::BeforeFunction(function);
     RecordTaken(before);
     return;
   }
@@ -86,14 +86,14 @@ void PageMouse::Pause(int ms) {
   } while (NowMs() < until);
 }
 
-void PageMouse::RecordTaken(const host::DriverState& before) {
+void PageMouse::RecordTaken(const pc::DriverState& before) {
   if (!recorder_) return;
-  const host::DriverState& now = state();
+  const pc::DriverState& now = state();
   const bool moved = now.x != before.x || now.y != before.y;
-  std::optional<host::Button> pressed, released;
+  std::optional<pc::Button> pressed, released;
   for (size_t b = 0; b < now.buttons.size(); ++b) {
     if (now.buttons[b].down == before.buttons[b].down) continue;
-    (now.buttons[b].down ? pressed : released) = static_cast<host::Button>(b);
+    (now.buttons[b].down ? pressed : released) = static_cast<pc::Button>(b);
   }
   if (pending_click_) {
     const bool ends = !moved && !pressed && released == pending_click_->button;
@@ -124,18 +124,18 @@ void PageMouse::WritePendingClick(bool released) {
 void PageMouse::LivePoll() {
   session_.Yield();
   session_.TakeEvents(events_);
-  if (host::TakeOneAction(events_, *this, recorder_)) return;
+  if (pc::TakeOneAction(events_, *this, recorder_)) return;
   session_.Wait(kIdleWaitMs);
   session_.Service();
   session_.TakeEvents(events_);
-  host::TakeOneAction(events_, *this, recorder_);
+  pc::TakeOneAction(events_, *this, recorder_);
 }
 
 Session::Session(const Command& request) : display_(*this) {
   app::ResetProgramState();
-  host::ReplayScript lesson;
+  pc::ReplayScript lesson;
   bool has_lesson = false;
-  if (std::optional<host::ReplayScriptResult> loaded =
+  if (std::optional<pc::ReplayScriptResult> loaded =
           request.lesson ? TakeReadLesson() : std::nullopt) {
     if (loaded->script) {
       lesson = std::move(*loaded->script);
@@ -149,7 +149,7 @@ Session::Session(const Command& request) : display_(*this) {
   }
   mouse_ = std::make_unique<PageMouse>(*this, std::move(lesson), has_lesson, request.pace_ms);
   std::string error;
-  recorder_ = host::SessionRecorder::Create(kSessionFile, error);
+  recorder_ = pc::SessionRecorder::Create(kSessionFile, error);
   if (recorder_) mouse_->SetRecorder(recorder_.get());
   SessionStarted(recorder_ ? recorder_->writing_path() : "");
   gfx::SetDisplay(&display_);
@@ -210,7 +210,7 @@ void Session::Service() {
   }
 }
 
-void Session::TakeEvents(std::deque<host::PointerEvent>& queue) { TakePointerEvents(queue); }
+void Session::TakeEvents(std::deque<pc::PointerEvent>& queue) { TakePointerEvents(queue); }
 
 void Session::Present() {
   const auto& pixels = gfx::Screen().pixels;
@@ -219,7 +219,7 @@ void Session::Present() {
     shown_.assign(pixels.begin(), pixels.end());
     ScreenChanged();
   }
-  const host::DriverState& m = mouse_->state();
+  const pc::DriverState& m = mouse_->state();
   const bool visible = mouse_->PointerVisible();
   const bool scripted = mouse_->playing_lesson();
   if (m.x != shown_x_ || m.y != shown_y_ || visible != shown_visible_ ||

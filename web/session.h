@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "gfx/graphics.h"
-#include "host/live_pointer.h"
-#include "host/replay_script.h"
-#include "host/scripted_mouse.h"
-#include "host/session_recorder.h"
+#include "pc/live_pointer.h"
+#include "pc/replay_script.h"
+#include "pc/scripted_mouse.h"
+#include "pc/session_recorder.h"
 #include "pointer/int33.h"
 #include "web/browser.h"
 
@@ -54,10 +54,10 @@ class PageDisplay : public gfx::Display {
 // pointer's, so that it holds the session so far. A live poll gives the
 // browser a turn, and one with nothing to do waits for the page's next
 // event; a lesson without a pace gives it a turn once a frame.
-class PageMouse : public host::ScriptedMouse {
+class PageMouse : public pc::ScriptedMouse {
  public:
-  PageMouse(Session& session, host::ReplayScript lesson, bool has_lesson, int pace_ms);
-  void SetRecorder(host::SessionRecorder* recorder) { recorder_ = recorder; }
+  PageMouse(Session& session, pc::ReplayScript lesson, bool has_lesson, int pace_ms);
+  void SetRecorder(pc::SessionRecorder* recorder) { recorder_ = recorder; }
   bool playing_lesson() const { return playing_lesson_; }
 
  protected:
@@ -70,16 +70,16 @@ class PageMouse : public host::ScriptedMouse {
   // The lesson's action just taken, as the recorder writes the real
   // pointer's; a move and a press in one poll waits for its release, to be
   // written as a click.
-  void RecordTaken(const host::DriverState& before);
+  void RecordTaken(const pc::DriverState& before);
   void WritePendingClick(bool released);
   Session& session_;
   bool playing_lesson_;
   int pace_ms_;
-  std::deque<host::PointerEvent> events_;
-  host::SessionRecorder* recorder_ = nullptr;
+  std::deque<pc::PointerEvent> events_;
+  pc::SessionRecorder* recorder_ = nullptr;
   struct PendingClick {
     int x = 0, y = 0;
-    host::Button button = host::Button::kLeft;
+    pc::Button button = pc::Button::kLeft;
   };
   std::optional<PendingClick> pending_click_;
 };
@@ -107,12 +107,12 @@ class Session {
   // Hands the page the screen, if it changed, and the pointer.
   void Present();
   // The real pointer's events, kept for the next button poll.
-  void TakeEvents(std::deque<host::PointerEvent>& queue);
+  void TakeEvents(std::deque<pc::PointerEvent>& queue);
 
  private:
   PageDisplay display_;
   std::unique_ptr<PageMouse> mouse_;
-  std::unique_ptr<host::SessionRecorder> recorder_;
+  std::unique_ptr<pc::SessionRecorder> recorder_;
   std::vector<uint8_t> shown_;
   int shown_x_ = -1, shown_y_ = -1;
   bool shown_visible_ = false;

@@ -12,9 +12,10 @@
 #include "field/field_state.h"
 #include "gfx/graphics.h"
 #include "gfx/null_display.h"
-#include "host/replay_script.h"
-#include "host/scripted_mouse.h"
 #include "os/process.h"
+#include "pc/png_file.h"
+#include "pc/replay_script.h"
+#include "pc/scripted_mouse.h"
 #include "pointer/int33.h"
 #include "tests/app/session.h"
 
@@ -23,10 +24,10 @@ namespace {
 struct UsedUp {};
 
 // The scripted mouse of a headless run, with every driver call written down.
-class RecordingMouse : public host::ScriptedMouse {
+class RecordingMouse : public pc::ScriptedMouse {
  public:
-  RecordingMouse(host::ReplayScript script, std::vector<apptest::DriverCall>& calls)
-      : ScriptedMouse(std::move(script)), calls_(calls) {}
+  RecordingMouse(pc::ReplayScript script, std::vector<apptest::DriverCall>& calls)
+      : ScriptedMouse(std::move(script), pc::WritePngShot), calls_(calls) {}
   void Interrupt(pointer::Registers& regs) override {
     calls_.push_back({regs.ax, regs.bx, regs.cx, regs.dx, 0});
     ScriptedMouse::Interrupt(regs);
@@ -49,7 +50,7 @@ struct Played {
 };
 
 Played Play(const std::string& lesson) {
-  host::ReplayScriptResult parsed = host::ParseReplayScript(lesson, "lesson.txt");
+  pc::ReplayScriptResult parsed = pc::ParseReplayScript(lesson, "lesson.txt");
   EXPECT_TRUE(parsed.script) << parsed.error;
   Played run;
   app::ResetProgramState();

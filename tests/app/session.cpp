@@ -17,7 +17,7 @@ namespace {
 
 struct ScriptUsedUp {};
 
-class TestMouse : public host::MouseDriver {
+class TestMouse : public pc::MouseDriver {
  public:
   TestMouse(std::vector<Action> script, End end, Session& out)
       : script_(script.begin(), script.end()), end_(end), out_(out) {}
@@ -40,8 +40,8 @@ class TestMouse : public host::MouseDriver {
         out_.states.push_back(CurrentState());
       }
       MouseDriver::MoveTo(a.x, a.y);
-      for (int b = 0; b < host::kButtonCount; ++b) {
-        if (a.buttons & (1 << b)) Press(static_cast<host::Button>(b));
+      for (int b = 0; b < pc::kButtonCount; ++b) {
+        if (a.buttons & (1 << b)) Press(static_cast<pc::Button>(b));
       }
       if (a.buttons != 0) pending_release_ = a;
       return;
@@ -50,8 +50,8 @@ class TestMouse : public host::MouseDriver {
       const Action a = *pending_release_;
       pending_release_.reset();
       MouseDriver::MoveTo(a.release_x, a.release_y);
-      for (int b = 0; b < host::kButtonCount; ++b) {
-        if (a.buttons & (1 << b)) Release(static_cast<host::Button>(b));
+      for (int b = 0; b < pc::kButtonCount; ++b) {
+        if (a.buttons & (1 << b)) Release(static_cast<pc::Button>(b));
       }
       return;
     }

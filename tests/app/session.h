@@ -12,7 +12,7 @@
 #include "app/app_state.h"
 #include "field/field_state.h"
 #include "gfx/graphics.h"
-#include "host/mouse_driver.h"
+#include "pc/mouse_driver.h"
 #include "pointer/pointer_state.h"
 
 namespace apptest {
@@ -70,7 +70,7 @@ struct Session {
   std::vector<DriverCall> calls;
   std::vector<std::unique_ptr<gfx::Framebuffer>> snapshots;
   std::vector<std::unique_ptr<ProgramState>> states;  // at the same polls
-  host::DriverState driver;                           // as the session left it
+  pc::DriverState driver;                             // as the session left it
   std::vector<int> functions() const;
 };
 

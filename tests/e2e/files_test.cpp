@@ -16,9 +16,9 @@
 #include <sstream>
 
 #include "tests/e2e/run_program.h"
-#include "tests/host/test_files.h"
 #include "tests/support/fifo_feeder.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

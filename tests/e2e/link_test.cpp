@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/lesson_link.h"
-#include "host/replay_script.h"
+#include "pc/lesson_link.h"
+#include "pc/replay_script.h"
 #include "tests/e2e/run_program.h"
 #include "tests/host/deflate_streams.h"
 #include "tests/support/png_reader.h"
@@ -94,7 +94,7 @@ TEST_F(Links, ALessonsLinkPlaysToTheScreenOfItsFile) {
 
 // The same clear errors as a bad file, before anything starts.
 TEST_F(Links, BadLinksAreRefusedBeforeAnythingStarts) {
-  const std::string good = host::EncodeBase64Url(std::string("\x03\x00", 2));  // empty lesson
+  const std::string good = pc::EncodeBase64Url(std::string("\x03\x00", 2));  // empty lesson
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -104,7 +104,7 @@ TEST_F(Links, BadLinksAreRefusedBeforeAnythingStarts) {
       {{"--replay", "#lesson=a+b"},
        "equipot: link: the lesson in the link is not base64url: \"+\" at character 2 is none of "
        "A-Z, a-z, 0-9, '-' and '_'\n"},
-      {{"--replay", "#lesson=" + host::EncodeBase64Url("move 1 1\n")},
+      {{"--replay", "#lesson=" + pc::EncodeBase64Url("move 1 1\n")},
        "equipot: link: the lesson in the link is not raw DEFLATE (RFC 1951): invalid code "
        "lengths set\n"},
       {{"--replay", "#lesson="}, "equipot: link: the link holds no lesson after #lesson=\n"},
@@ -118,7 +118,7 @@ TEST_F(Links, BadLinksAreRefusedBeforeAnythingStarts) {
            "/bad.txt:1: expected POTENTIAL, a whole number from -999 to 999, found \"1000\" (the "
            "keypad takes 3 digits and a sign)\n"},
       {{"--replay", e2e::WriteFile(dir_ + "/shot.url",
-                                   "#lesson=" + host::EncodeBase64Url(deflate_streams::Deflated(
+                                   "#lesson=" + pc::EncodeBase64Url(deflate_streams::Deflated(
                                                     "move 1 1\nshot ../up.png\n")))},
        "equipot: link:2: a shot is written below the current folder, and \"../up.png\" goes up "
        "out of it with \"..\"\n"},
@@ -135,11 +135,11 @@ TEST_F(Links, AGigabyteBombStopsAtTheLimitInAboutItsMemory) {
   const std::string bomb = deflate_streams::GigabyteBomb();
   EXPECT_LT(bomb.size(), size_t{8} << 20);
   const std::string file = e2e::WriteFile(
-      dir_ + "/bomb.url", "https://example.org/equipot.html#lesson=" + host::EncodeBase64Url(bomb));
+      dir_ + "/bomb.url", "https://example.org/equipot.html#lesson=" + pc::EncodeBase64Url(bomb));
   const e2e::RunResult r = e2e::RunEquipot({"--replay", file});
   EXPECT_EQ(r.exit_code, 2);
   // The line where the limit is passed: 16 MiB of 9-byte lines.
-  EXPECT_EQ(r.err, "equipot: link:" + std::to_string(host::kMaxScriptBytes / 9 + 1) +
+  EXPECT_EQ(r.err, "equipot: link:" + std::to_string(pc::kMaxScriptBytes / 9 + 1) +
                        ": the script goes on past 16777216 bytes, the most a script may hold\n");
   EXPECT_EQ(r.out, "");
   // The link itself, the reader's 1.9 million actions (about 6 bytes each) and

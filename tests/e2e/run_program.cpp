@@ -15,8 +15,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/host/test_files.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/test_files.h"
 
 namespace e2e {
 

@@ -12,8 +12,8 @@
 
 #include "gfx/graphics.h"
 #include "tests/e2e/run_program.h"
-#include "tests/host/test_files.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/test_files.h"
+#include "tests/support/test_files.h"
 #include "tools/hershey.h"
 #include "tools/psf_font.h"
 

@@ -9,7 +9,7 @@
 
 #include "gfx/null_display.h"
 #include "os/process.h"
-#include "tests/host/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -19,9 +19,10 @@
 #include "field/build_observer.h"
 #include "field/real6.h"
 #include "gfx/null_display.h"
-#include "host/replay_script.h"
-#include "host/scripted_mouse.h"
 #include "host/signals.h"
+#include "pc/png_file.h"
+#include "pc/replay_script.h"
+#include "pc/scripted_mouse.h"
 #include "pointer/int33.h"
 #include "tests/app/flows.h"
 
@@ -31,9 +32,9 @@ using apptest::Seq;
 using apptest::operator+;
 
 // The host's scripted mouse, with every driver call's function kept.
-class RecordingMouse : public host::ScriptedMouse {
+class RecordingMouse : public pc::ScriptedMouse {
  public:
-  RecordingMouse(host::ReplayScript script, host::ShotWriter writer)
+  RecordingMouse(pc::ReplayScript script, pc::ShotWriter writer)
       : ScriptedMouse(std::move(script), writer) {}
   void Interrupt(pointer::Registers& regs) override {
     functions.push_back(regs.ax);
@@ -42,7 +43,7 @@ class RecordingMouse : public host::ScriptedMouse {
   Seq functions;
 };
 
-host::WriteResult FullDisk(const std::string& path, const gfx::Framebuffer&) {
+os::WriteResult FullDisk(const std::string& path, const gfx::Framebuffer&) {
   return {path, "No space left on device"};
 }
 
@@ -70,9 +71,8 @@ class OverflowAtFirstStep {
 // The program with the script as its mouse, from a fresh state.
 Finished RunScript(const std::string& text,
                    const std::string& resources = EQUIPOT_RESOURCE_BUILD_DIR,
-                   host::ShotWriter writer = host::WritePngShot,
-                   bool overflow_at_first_step = false) {
-  host::ReplayScriptResult parsed = host::ParseReplayScript(text, "ending.lesson");
+                   pc::ShotWriter writer = pc::WritePngShot, bool overflow_at_first_step = false) {
+  pc::ReplayScriptResult parsed = pc::ParseReplayScript(text, "ending.lesson");
   if (!parsed.script) throw std::runtime_error(parsed.error);
   app::ResetProgramState();
   // Installed after the reset, which removes every observer.
@@ -132,7 +132,7 @@ class Endings : public testing::TestWithParam<EndingCase> {};
 TEST_P(Endings, ReasonCodeAndPointerCalls) {
   const EndingCase& c = GetParam();
   const Finished run =
-      RunScript(c.script, c.resources, c.full_disk ? FullDisk : host::WritePngShot, c.overflow);
+      RunScript(c.script, c.resources, c.full_disk ? FullDisk : pc::WritePngShot, c.overflow);
   EXPECT_EQ(os::Describe(run.end.exit.reason).name, os::Describe(c.reason).name);
   EXPECT_EQ(run.end.exit.code, c.code);
   EXPECT_EQ(run.end.fatal_error, c.fatal_error);

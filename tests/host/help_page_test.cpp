@@ -19,7 +19,7 @@
 #include "app/workbench.h"
 #include "field/charge_table.h"
 #include "os/cp866.h"
-#include "tests/host/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

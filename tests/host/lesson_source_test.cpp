@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "host/lesson_link.h"
+#include "pc/lesson_link.h"
 #include "tests/host/deflate_streams.h"
-#include "tests/host/test_files.h"
 #include "tests/support/fifo_feeder.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 using deflate_streams::Deflated;
 
 std::string Data(const std::string& text, int level = 9, int strategy = Z_DEFAULT_STRATEGY) {
-  return host::EncodeBase64Url(Deflated(text, level, strategy));
+  return pc::EncodeBase64Url(Deflated(text, level, strategy));
 }
 
 // The type of a stream's first block: 0 stored, 1 fixed Huffman, 2 dynamic.
@@ -39,10 +39,10 @@ const std::string kLesson =
     "build 3\n"
     "click 300 100\n";
 
-host::ReplayActions ActionsOf(const std::string& text) {
-  const host::ReplayScriptResult r = host::ParseReplayScript(text, host::kLinkName);
+pc::ReplayActions ActionsOf(const std::string& text) {
+  const pc::ReplayScriptResult r = pc::ParseReplayScript(text, pc::kLinkName);
   EXPECT_TRUE(r.script) << r.error;
-  return r.script ? r.script->actions : host::ReplayActions{};
+  return r.script ? r.script->actions : pc::ReplayActions{};
 }
 
 TEST(LessonSource, EveryKindOfBlockInflatesToTheLesson) {
@@ -64,8 +64,7 @@ TEST(LessonSource, EveryKindOfBlockInflatesToTheLesson) {
     SCOPED_TRACE(c.name);
     const std::string deflated = Deflated(c.text, c.level, c.strategy);
     EXPECT_EQ(FirstBlockType(deflated), c.block);
-    const host::ReplayScriptResult r =
-        host::InflateLessonData(host::EncodeBase64Url(deflated), "link");
+    const pc::ReplayScriptResult r = host::InflateLessonData(pc::EncodeBase64Url(deflated), "link");
     ASSERT_TRUE(r.script) << r.error;
     EXPECT_EQ(r.script->actions, ActionsOf(c.text));
     EXPECT_EQ(r.script->file_name, "link");
@@ -73,7 +72,7 @@ TEST(LessonSource, EveryKindOfBlockInflatesToTheLesson) {
   // What the program makes inflates back too.
   const std::string made = host::DeflateLesson(long_lesson);
   EXPECT_LT(made.size(), long_lesson.size() / 3);
-  const auto r = host::InflateLessonData(host::EncodeBase64Url(made), "link");
+  const auto r = host::InflateLessonData(pc::EncodeBase64Url(made), "link");
   ASSERT_TRUE(r.script) << r.error;
   EXPECT_EQ(r.script->actions, ActionsOf(long_lesson));
 }
@@ -85,13 +84,13 @@ TEST(LessonSource, BadLinksAreToldAsBadFilesAre) {
     compress(reinterpret_cast<Bytef*>(out.data()), &size,
              reinterpret_cast<const Bytef*>(kLesson.data()), kLesson.size());
     out.resize(size);
-    return host::EncodeBase64Url(out);
+    return pc::EncodeBase64Url(out);
   }();
   const std::string full = Deflated(kLesson, 9);
   // Twice the limit of blank lines, cut short: the limit is met long before
   // the cut, and nothing after it is inflated.
   const std::string cut = [] {
-    const std::string blank = Deflated(std::string(2 * host::kMaxScriptBytes, '\n'), 1);
+    const std::string blank = Deflated(std::string(2 * pc::kMaxScriptBytes, '\n'), 1);
     return blank.substr(0, blank.size() * 3 / 4);
   }();
   // A stream that ends where a piece of the link does (the link is
@@ -109,16 +108,16 @@ TEST(LessonSource, BadLinksAreToldAsBadFilesAre) {
       {"#lesson=abcde",
        "link: the lesson in the link is not base64url: its 5 characters leave one over, which no "
        "byte makes"},
-      {"#lesson=" + host::EncodeBase64Url("\xff\xff\xff\xff"), not_deflate + "invalid block type"},
+      {"#lesson=" + pc::EncodeBase64Url("\xff\xff\xff\xff"), not_deflate + "invalid block type"},
       // A zlib stream's header reads as a stored block with no length check.
       {"#lesson=" + zlib_wrapped, not_deflate + "invalid stored block lengths"},
-      {"#lesson=" + host::EncodeBase64Url(full.substr(0, full.size() / 2)),
+      {"#lesson=" + pc::EncodeBase64Url(full.substr(0, full.size() / 2)),
        "link: the lesson in the link ends before its DEFLATE stream does"},
-      {"#lesson=" + host::EncodeBase64Url(full + "junk"),
+      {"#lesson=" + pc::EncodeBase64Url(full + "junk"),
        "link: the lesson in the link goes on after its DEFLATE stream has ended"},
-      {"#lesson=" + host::EncodeBase64Url(one_piece) + "AAAA",
+      {"#lesson=" + pc::EncodeBase64Url(one_piece) + "AAAA",
        "link: the lesson in the link goes on after its DEFLATE stream has ended"},
-      {"#lesson=" + host::EncodeBase64Url(cut),
+      {"#lesson=" + pc::EncodeBase64Url(cut),
        "link:16777217: the script goes on past 16777216 bytes, the most a script may hold"},
       {"#lesson=" + Data("move 1 1\nmove 1\n"),
        "link:2: expected Y, a whole number from -32768 to 32767, found the end of the line"},
@@ -126,7 +125,7 @@ TEST(LessonSource, BadLinksAreToldAsBadFilesAre) {
        "link:1: a click at (10, 10) places no charge: charges go at x 26..614, y 46..394"},
       {"#lesson=" + Data(std::string(5000, 'x')),
        "link:1: a line longer than 4096 bytes, the most a line may hold"},
-      {"#lesson=" + Data(std::string(host::kMaxScriptBytes, '\n') + "move 1 1\n", 1),
+      {"#lesson=" + Data(std::string(pc::kMaxScriptBytes, '\n') + "move 1 1\n", 1),
        "link:16777217: the script goes on past 16777216 bytes, the most a script may hold"},
       {"#lesson=" + Data(kLesson) + "&pace=fast",
        "link: expected MS after &pace=, a whole number of milliseconds from 0 to 60000, found "
@@ -197,10 +196,10 @@ TEST_F(LessonFile, AFileMayHoldALinkAlone) {
 // past the longest link, a script past the script limit.
 TEST_F(LessonFile, AFileTooLongForItsKindIsRefusedUnread) {
   const std::string link = Write("long.url", "#lesson=AAAA");
-  std::filesystem::resize_file(link, host::kMaxLinkBytes + 1);
-  const std::string script = Write("long.txt", std::string(host::kMaxScriptBytes + 1, '\n'));
+  std::filesystem::resize_file(link, pc::kMaxLinkBytes + 1);
+  const std::string script = Write("long.txt", std::string(pc::kMaxScriptBytes + 1, '\n'));
   for (const auto& [path, size] :
-       {std::pair{link, host::kMaxLinkBytes + 1}, std::pair{script, host::kMaxScriptBytes + 1}}) {
+       {std::pair{link, pc::kMaxLinkBytes + 1}, std::pair{script, pc::kMaxScriptBytes + 1}}) {
     EXPECT_EQ(host::LoadLesson(path).result.error,
               path + ": the script holds " + std::to_string(size) +
                   " bytes, more than the 16777216 a script may hold");
@@ -222,8 +221,8 @@ TEST_F(LessonFile, ASourceWithoutEndIsReadOnlyToItsLimit) {
   const std::vector<Case> cases = {
       {"blank", "", ' ', size_t{4} << 20, line},
       {"one word", "", 'x', size_t{4} << 20, line},
-      {"a link", "#lesson=", 'A', 2 * host::kMaxLinkBytes,
-       ": the link goes on past " + std::to_string(host::kMaxLinkBytes) +
+      {"a link", "#lesson=", 'A', 2 * pc::kMaxLinkBytes,
+       ": the link goes on past " + std::to_string(pc::kMaxLinkBytes) +
            " bytes, more than a lesson's link may hold"},
   };
   for (const Case& c : cases) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/options.h"
-#include "tests/host/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

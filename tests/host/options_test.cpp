@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "host/lesson_words.h"
-#include "host/replay_script.h"
-#include "tests/host/test_files.h"
+#include "pc/lesson_words.h"
+#include "pc/replay_script.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -145,15 +145,15 @@ TEST(Options, EachCommandLineIsAcceptedOrRefusedWithItsReason) {
 
 TEST(Options, HelpStatesTheScriptLimits) {
   const std::string help = host::HelpText();
-  EXPECT_NE(help.find(std::to_string(host::kMaxScriptBytes) + " bytes"), std::string::npos);
-  EXPECT_NE(help.find(std::to_string(host::kMaxLineBytes) + " bytes a line"), std::string::npos);
+  EXPECT_NE(help.find(std::to_string(pc::kMaxScriptBytes) + " bytes"), std::string::npos);
+  EXPECT_NE(help.find(std::to_string(pc::kMaxLineBytes) + " bytes a line"), std::string::npos);
   EXPECT_NE(help.find("FILE.recording"), std::string::npos);
   // The lesson words' limits, as the workbench's layout and keypad set them.
-  const app::Box& area = host::lesson::kChargeArea;
+  const app::Box& area = pc::lesson::kChargeArea;
   const std::string charges = "x " + std::to_string(area.x1) + ".." + std::to_string(area.x2) +
                               ", y " + std::to_string(area.y1) + ".." + std::to_string(area.y2);
   EXPECT_NE(help.find(charges), std::string::npos) << charges;
-  for (const int most : {host::lesson::kMostCharge, host::lesson::kMostPotential}) {
+  for (const int most : {pc::lesson::kMostCharge, pc::lesson::kMostPotential}) {
     const std::string range = std::to_string(-most) + ".." + std::to_string(most);
     EXPECT_NE(help.find(range), std::string::npos) << range;
   }

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/host/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

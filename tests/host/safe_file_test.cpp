@@ -1,6 +1,6 @@
 // Files written safely: what is there before a write, and what is there
 // after it, for every kind of thing a path can name.
-#include "host/safe_file.h"
+#include "os/safe_file.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -26,10 +26,10 @@
 #include <thread>
 
 #include "host/picture_file.h"
-#include "host/png_file.h"
-#include "host/session_recorder.h"
-#include "tests/host/test_files.h"
+#include "pc/png_file.h"
+#include "pc/session_recorder.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -96,13 +96,13 @@ TEST_F(SafeFile, EachKindOfTargetIsWrittenOrRefusedAndNothingElseIsTouched) {
     std::string name;
     std::function<fs::path()> make;  // returns the path to write
     std::string error;               // "" for a write that succeeds
-    std::function<void(const fs::path&, const host::WriteResult&)> check;
+    std::function<void(const fs::path&, const os::WriteResult&)> check;
   };
   const std::string text = "new contents\n";
   const fs::path d = dir_;
   const std::vector<Case> cases = {
       {"absent", [&] { return d / "new.png"; }, "",
-       [&](const fs::path& p, const host::WriteResult& r) {
+       [&](const fs::path& p, const os::WriteResult& r) {
          EXPECT_EQ(Slurp(p), text);
          EXPECT_EQ(r.path, p.string());
          EXPECT_EQ(ModeOf(p) & 07777, 0640u);  // 0666 & ~umask, not mkstemp's 0600
@@ -114,7 +114,7 @@ TEST_F(SafeFile, EachKindOfTargetIsWrittenOrRefusedAndNothingElseIsTouched) {
          return d / "old.png";
        },
        "",
-       [&](const fs::path& p, const host::WriteResult&) {
+       [&](const fs::path& p, const os::WriteResult&) {
          EXPECT_EQ(Slurp(p), text);
          EXPECT_EQ(ModeOf(p) & 07777, 0640u);
          EXPECT_EQ(Names(d), (std::set<std::string>{"old.png", "other"}));
@@ -125,7 +125,7 @@ TEST_F(SafeFile, EachKindOfTargetIsWrittenOrRefusedAndNothingElseIsTouched) {
          return d / "y.png";
        },
        "",
-       [&](const fs::path& p, const host::WriteResult&) {
+       [&](const fs::path& p, const os::WriteResult&) {
          EXPECT_EQ(Slurp(p), text);
          EXPECT_EQ(ModeOf(p) & 07777, 0640u);  // not the leftover's read-only mode
          EXPECT_EQ(Slurp(d / "y.png.part"), "leftover");
@@ -137,7 +137,7 @@ TEST_F(SafeFile, EachKindOfTargetIsWrittenOrRefusedAndNothingElseIsTouched) {
          return d / "z.png";
        },
        "",
-       [&](const fs::path& p, const host::WriteResult&) {
+       [&](const fs::path& p, const os::WriteResult&) {
          EXPECT_EQ(Slurp(p), text);
          EXPECT_EQ(Slurp(d / "other" / "victim"), "precious");
          EXPECT_TRUE(fs::is_symlink(d / "z.png.part"));
@@ -149,7 +149,7 @@ TEST_F(SafeFile, EachKindOfTargetIsWrittenOrRefusedAndNothingElseIsTouched) {
          return d / "link.png";
        },
        "",
-       [&](const fs::path& p, const host::WriteResult& r) {
+       [&](const fs::path& p, const os::WriteResult& r) {
          // The file pointed at is written, in its own folder; the link stays.
          EXPECT_TRUE(fs::is_symlink(p));
          EXPECT_EQ(fs::read_symlink(p), d / "other" / "real.png");
@@ -163,7 +163,7 @@ TEST_F(SafeFile, EachKindOfTargetIsWrittenOrRefusedAndNothingElseIsTouched) {
          return d / "dangling.png";
        },
        "it is a symbolic link to nothing",
-       [&](const fs::path& p, const host::WriteResult&) {
+       [&](const fs::path& p, const os::WriteResult&) {
          EXPECT_TRUE(fs::is_symlink(p));
          EXPECT_FALSE(fs::exists(d / "other" / "gone.png"));
        }},
@@ -173,25 +173,25 @@ TEST_F(SafeFile, EachKindOfTargetIsWrittenOrRefusedAndNothingElseIsTouched) {
          return d / "fifo";
        },
        "",
-       [&](const fs::path& p, const host::WriteResult&) {
+       [&](const fs::path& p, const os::WriteResult&) {
          EXPECT_TRUE(S_ISFIFO(ModeOf(p)));
          EXPECT_EQ(Names(d), (std::set<std::string>{"fifo", "other"}));
        }},
       {"directory", [&] { return d / "other"; }, "Is a directory",
-       [&](const fs::path& p, const host::WriteResult&) { EXPECT_TRUE(fs::is_directory(p)); }},
+       [&](const fs::path& p, const os::WriteResult&) { EXPECT_TRUE(fs::is_directory(p)); }},
       {"folder that does not exist", [&] { return d / "nowhere" / "x.png"; },
        "No such file or directory",
-       [&](const fs::path&, const host::WriteResult&) { EXPECT_FALSE(fs::exists(d / "nowhere")); }},
+       [&](const fs::path&, const os::WriteResult&) { EXPECT_FALSE(fs::exists(d / "nowhere")); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "other");
     const fs::path path = c.make();
-    EXPECT_EQ(host::CheckWritable(path.string()), c.error);
+    EXPECT_EQ(os::CheckWritable(path.string()), c.error);
     std::future<std::string> fifo_read;
     if (fs::is_fifo(path)) fifo_read = ReadFifo(path);
-    const host::WriteResult r = host::WriteFileSafely(path.string(), text);
+    const os::WriteResult r = os::WriteFileSafely(path.string(), text);
     EXPECT_EQ(r.error, c.error);
     if (fifo_read.valid()) {
       EXPECT_EQ(fifo_read.get(), text);
@@ -206,12 +206,12 @@ TEST_F(SafeFile, DeviceNodesAreWrittenThroughAndNeverReplaced) {
   const fs::path null_node = dir_ / "null", full_node = dir_ / "full";
   ASSERT_EQ(::mknod(null_node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
   ASSERT_EQ(::mknod(full_node.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
-  EXPECT_EQ(host::CheckWritable(null_node.string()), "");
-  EXPECT_EQ(host::CheckWritable(full_node.string()), "");
+  EXPECT_EQ(os::CheckWritable(null_node.string()), "");
+  EXPECT_EQ(os::CheckWritable(full_node.string()), "");
   gfx::Framebuffer fb;
-  const host::WriteResult to_null = host::WritePng(null_node.string(), fb);
+  const os::WriteResult to_null = pc::WritePng(null_node.string(), fb);
   EXPECT_TRUE(to_null) << to_null.error;
-  const host::WriteResult to_full = host::WritePng(full_node.string(), fb);
+  const os::WriteResult to_full = pc::WritePng(full_node.string(), fb);
   EXPECT_EQ(to_full.error, "No space left on device");
   for (const fs::path& node : {null_node, full_node}) {
     EXPECT_TRUE(S_ISCHR(ModeOf(node))) << node;
@@ -224,7 +224,7 @@ TEST_F(SafeFile, TheTargetStaysAsItWasUntilTheNewFileIsComplete) {
   Put(target, "old picture");
   std::string error;
   {
-    auto file = host::SafeFile::Open(target.string(), error);
+    auto file = os::SafeFile::Open(target.string(), error);
     ASSERT_TRUE(file) << error;
     EXPECT_TRUE(file->Write("half a new pic"));
     EXPECT_EQ(Slurp(target), "old picture");
@@ -235,8 +235,8 @@ TEST_F(SafeFile, TheTargetStaysAsItWasUntilTheNewFileIsComplete) {
   EXPECT_EQ(Names(dir_), (std::set<std::string>{"other", "shot.png"}));
 
   // Two writers at once get two temporary files, neither named after a guess.
-  auto a = host::SafeFile::Open(target.string(), error);
-  auto b = host::SafeFile::Open(target.string(), error);
+  auto a = os::SafeFile::Open(target.string(), error);
+  auto b = os::SafeFile::Open(target.string(), error);
   ASSERT_TRUE(a && b);
   EXPECT_NE(a->writing_path(), b->writing_path());
   EXPECT_NE(a->writing_path(), target.string() + ".part");
@@ -251,11 +251,11 @@ TEST_F(SafeFile, TheTargetStaysAsItWasUntilTheNewFileIsComplete) {
 TEST_F(SafeFile, NewPicturesNeverReplaceAFile) {
   gfx::Framebuffer fb;
   const std::time_t t = 1766431800;
-  const host::WriteResult first = host::SaveNewPicture(dir_.string(), t, fb);
+  const os::WriteResult first = host::SaveNewPicture(dir_.string(), t, fb);
   ASSERT_TRUE(first) << first.error;
   EXPECT_TRUE(fs::path(first.path).is_absolute());
   EXPECT_EQ(fs::path(first.path).parent_path(), dir_);
-  const host::WriteResult second = host::SaveNewPicture(dir_.string(), t, fb);
+  const os::WriteResult second = host::SaveNewPicture(dir_.string(), t, fb);
   ASSERT_TRUE(second);
   EXPECT_NE(first.path, second.path);
   EXPECT_TRUE(test_support::ReadPng(first.path) && test_support::ReadPng(second.path));
@@ -263,10 +263,10 @@ TEST_F(SafeFile, NewPicturesNeverReplaceAFile) {
   // Relative folders come back absolute; a missing one says why.
   const fs::path cwd = fs::current_path();
   fs::current_path(dir_);
-  const host::WriteResult here = host::SaveNewPicture(".", t + 60, fb);
+  const os::WriteResult here = host::SaveNewPicture(".", t + 60, fb);
   fs::current_path(cwd);
   EXPECT_EQ(fs::path(here.path).parent_path(), dir_);
-  const host::WriteResult nowhere = host::SaveNewPicture((dir_ / "gone").string(), t, fb);
+  const os::WriteResult nowhere = host::SaveNewPicture((dir_ / "gone").string(), t, fb);
   EXPECT_EQ(nowhere.error, "No such file or directory");
   EXPECT_EQ(fs::path(nowhere.path).parent_path(), dir_ / "gone");
 }
@@ -344,7 +344,7 @@ TEST_F(SafeFile, WhatAPathNamesIsFoundBeforeAnythingIsMade) {
     const std::string path = c.make();
     const std::set<std::string> before = Names(dir_);
     std::string error;
-    const auto target = host::FindWriteTarget(path, error);
+    const auto target = os::FindWriteTarget(path, error);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(target.has_value(), c.error.empty());
     if (target) {
@@ -357,14 +357,14 @@ TEST_F(SafeFile, WhatAPathNamesIsFoundBeforeAnythingIsMade) {
   fs::remove_all(dir_);
   fs::create_directories(dir_ / "other" / "deep");
   fs::create_symlink(dir_ / "other" / "deep", dir_ / "in");
-  ASSERT_TRUE(host::WriteFileSafely((dir_ / "in" / ".." / "x.png").string(), "x"));
+  ASSERT_TRUE(os::WriteFileSafely((dir_ / "in" / ".." / "x.png").string(), "x"));
   EXPECT_EQ(Slurp(dir_ / "other" / "x.png"), "x");
   EXPECT_FALSE(fs::exists(dir_ / "x.png"));
   // A link to a FIFO is written through; it stays a link.
   ASSERT_EQ(::mkfifo((dir_ / "other" / "fifo").c_str(), 0600), 0);
   fs::create_symlink(dir_ / "other" / "fifo", dir_ / "to-fifo");
   std::future<std::string> read = ReadFifo(dir_ / "other" / "fifo");
-  EXPECT_TRUE(host::WriteFileSafely((dir_ / "to-fifo").string(), "through"));
+  EXPECT_TRUE(os::WriteFileSafely((dir_ / "to-fifo").string(), "through"));
   EXPECT_EQ(read.get(), "through");
   EXPECT_TRUE(fs::is_symlink(dir_ / "to-fifo"));
 }
@@ -372,7 +372,7 @@ TEST_F(SafeFile, WhatAPathNamesIsFoundBeforeAnythingIsMade) {
 // The temporary file's name is cut so that it fits where the target's does.
 TEST_F(SafeFile, ANameAsLongAsTheSystemAllowsIsWritten) {
   const fs::path target = dir_ / std::string(255, 'n');
-  const host::WriteResult r = host::WriteFileSafely(target.string(), "long");
+  const os::WriteResult r = os::WriteFileSafely(target.string(), "long");
   ASSERT_TRUE(r) << r.error;
   EXPECT_EQ(Slurp(target), "long");
   EXPECT_EQ(Names(dir_), (std::set<std::string>{std::string(255, 'n'), "other"}));
@@ -387,7 +387,7 @@ TEST_F(SafeFile, APathThatChangesWhileItIsOpenedIsRefused) {
   g_open_armed_path = path.string();
   g_before_open = [&] { fs::rename(dir_ / "other" / "swap", path); };
   std::string error;
-  const auto file = host::SafeFile::Open(path.string(), error);
+  const auto file = os::SafeFile::Open(path.string(), error);
   EXPECT_FALSE(file);
   EXPECT_EQ(error, "it changed while it was being opened");
   EXPECT_TRUE(g_open_armed_path.empty()) << "the path was never opened";
@@ -399,7 +399,7 @@ TEST_F(SafeFile, APathThatChangesWhileItIsOpenedIsRefused) {
 TEST_F(SafeFile, WhatCameToTheNameMeanwhileIsNotReplaced) {
   const fs::path target = dir_ / "shot.png";
   std::string error;
-  auto file = host::SafeFile::Open(target.string(), error);
+  auto file = os::SafeFile::Open(target.string(), error);
   ASSERT_TRUE(file) << error;
   file->Write("new");
   ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
@@ -408,9 +408,9 @@ TEST_F(SafeFile, WhatCameToTheNameMeanwhileIsNotReplaced) {
   EXPECT_EQ(Names(dir_), (std::set<std::string>{"other", "shot.png"}));
   fs::remove(target);
 
-  host::SafeFileOptions fresh;
+  os::SafeFileOptions fresh;
   fresh.replace = false;
-  file = host::SafeFile::Open(target.string(), error, fresh);
+  file = os::SafeFile::Open(target.string(), error, fresh);
   ASSERT_TRUE(file) << error;
   file->Write("new");
   Put(target, "came meanwhile");
@@ -420,7 +420,7 @@ TEST_F(SafeFile, WhatCameToTheNameMeanwhileIsNotReplaced) {
 
   // Committed once, a file takes no more.
   fs::remove(target);
-  file = host::SafeFile::Open(target.string(), error);
+  file = os::SafeFile::Open(target.string(), error);
   ASSERT_TRUE(file) << error;
   EXPECT_TRUE(file->Write("once"));
   EXPECT_TRUE(file->Commit());
@@ -435,7 +435,7 @@ TEST_F(SafeFile, AFailedWriteIsNeverCommitted) {
   const fs::path target = dir_ / "shot.png";
   Put(target, "old picture");
   std::string error;
-  auto file = host::SafeFile::Open(target.string(), error);
+  auto file = os::SafeFile::Open(target.string(), error);
   ASSERT_TRUE(file) << error;
   // A file size limit makes the write fail part way (EFBIG, not SIGXFSZ).
   rlimit old_limit{};
@@ -459,20 +459,20 @@ TEST_F(SafeFile, AFailedWriteIsNeverCommitted) {
 // A file kept under the target's name plus a suffix (a recording) is made
 // only where nothing is: neither a leftover nor a planted link is used.
 TEST_F(SafeFile, AKeptFileIsMadeOnlyWhereNothingIs) {
-  host::SafeFileOptions kept;
+  os::SafeFileOptions kept;
   kept.kept_suffix = ".recording";
   const fs::path target = dir_ / "lesson.txt";
   Put(dir_ / "lesson.txt.recording", "unfinished");
   fs::create_symlink(dir_ / "other" / "victim", dir_ / "planted.txt.recording");
   std::string error;
-  EXPECT_FALSE(host::SafeFile::Open(target.string(), error, kept));
+  EXPECT_FALSE(os::SafeFile::Open(target.string(), error, kept));
   EXPECT_EQ(error, target.string() + ".recording is there already");
   EXPECT_EQ(Slurp(dir_ / "lesson.txt.recording"), "unfinished");
-  EXPECT_FALSE(host::SafeFile::Open((dir_ / "planted.txt").string(), error, kept));
+  EXPECT_FALSE(os::SafeFile::Open((dir_ / "planted.txt").string(), error, kept));
   EXPECT_FALSE(fs::exists(dir_ / "other" / "victim"));
   // Never committed, what was written stays.
   {
-    auto file = host::SafeFile::Open((dir_ / "new.txt").string(), error, kept);
+    auto file = os::SafeFile::Open((dir_ / "new.txt").string(), error, kept);
     ASSERT_TRUE(file) << error;
     file->Write("kept");
   }
@@ -495,7 +495,7 @@ TEST_F(SafeFile, ASignalEndsAWriteNobodyReads) {
   std::thread write([&] {
     writer = ::pthread_self();
     std::string open_error;
-    auto file = host::SafeFile::Open(fifo.string(), open_error);
+    auto file = os::SafeFile::Open(fifo.string(), open_error);
     if (file) file->Write(std::string(1 << 20, 'x'));  // more than a pipe holds
     error = file ? file->error() : open_error;
     done = true;
@@ -519,13 +519,13 @@ TEST_F(SafeFile, WithoutPermissionNothingIsMade) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write anything: run as a user (tests/as_user.sh)";
   // A device or FIFO not writable: checked up front.
   ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0400), 0);
-  EXPECT_EQ(host::CheckWritable((dir_ / "fifo").string()), "Permission denied");
+  EXPECT_EQ(os::CheckWritable((dir_ / "fifo").string()), "Permission denied");
   // A folder that takes no new file: nor a temporary one.
   const fs::path inside = dir_ / "other" / "x.png";
   Put(inside, "old");
   fs::permissions(dir_ / "other", fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(host::CheckWritable(inside.string()), "Permission denied");
-  EXPECT_EQ(host::WriteFileSafely(inside.string(), "new").error, "Permission denied");
+  EXPECT_EQ(os::CheckWritable(inside.string()), "Permission denied");
+  EXPECT_EQ(os::WriteFileSafely(inside.string(), "new").error, "Permission denied");
   EXPECT_EQ(Slurp(inside), "old");
   EXPECT_EQ(Names(dir_ / "other"), (std::set<std::string>{"x.png"}));
   fs::permissions(dir_ / "other", fs::perms::owner_all);

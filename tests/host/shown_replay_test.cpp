@@ -25,9 +25,9 @@ class QuietWindow : public host::Window {
   explicit QuietWindow(int event_every_ms) : event_every_ms_(event_every_ms) {}
   bool Open() override { return true; }
   void Close() override {}
-  host::MouseDriver& mouse() override { return real_mouse; }
-  void SetRecorder(host::SessionRecorder*) override {}
-  void ShowPointerOf(const host::MouseDriver*) override {}
+  pc::MouseDriver& mouse() override { return real_mouse; }
+  void SetRecorder(pc::SessionRecorder*) override {}
+  void ShowPointerOf(const pc::MouseDriver*) override {}
   void Service() override {}
   void WaitForEvent(int ms) override {
     if (!title.empty()) throw LessonEnded{};
@@ -36,7 +36,7 @@ class QuietWindow : public host::Window {
   }
   void SetTitle(const std::string& t) override { title = t; }
 
-  host::MouseDriver real_mouse;  // never used: the script is shown
+  pc::MouseDriver real_mouse;  // never used: the script is shown
   Clock::time_point now{};
   std::vector<int> waits;
   std::string title;
@@ -48,7 +48,7 @@ class QuietWindow : public host::Window {
 // The replay, kept by the window's clock.
 class ShownOnTheWindowsClock : public host::ShownReplay {
  public:
-  ShownOnTheWindowsClock(host::ReplayScript script, QuietWindow& window, int pace_ms)
+  ShownOnTheWindowsClock(pc::ReplayScript script, QuietWindow& window, int pace_ms)
       : ShownReplay(std::move(script), window, pace_ms), window_(window) {}
 
  protected:
@@ -63,7 +63,7 @@ TEST(ShownReplay, EachActionWaitsItsPaceAndItsHolds) {
   // wake the wait early, and the rest of the pause is waited for again.
   for (const int event_every_ms : {1000000, 7}) {
     SCOPED_TRACE(event_every_ms);
-    auto parsed = host::ParseReplayScript("wait 40\nmove 1 1\nmove 2 2\nwait 25\n", "s.txt");
+    auto parsed = pc::ParseReplayScript("wait 40\nmove 1 1\nmove 2 2\nwait 25\n", "s.txt");
     ASSERT_TRUE(parsed.script) << parsed.error;
     QuietWindow window(event_every_ms);
     ShownOnTheWindowsClock replay(std::move(*parsed.script), window, 10);

@@ -18,9 +18,10 @@
 #include "field/field_state.h"
 #include "gfx/graphics.h"
 #include "gfx/null_display.h"
-#include "host/replay_script.h"
-#include "host/scripted_mouse.h"
 #include "os/process.h"
+#include "pc/png_file.h"
+#include "pc/replay_script.h"
+#include "pc/scripted_mouse.h"
 #include "pointer/int33.h"
 #include "tests/monkey/session_generator.h"
 
@@ -36,7 +37,7 @@ long EnvOr(const char* name, long fallback) {
 }
 
 // The scripted mouse, checking the program's bounds at every call it gets.
-class CheckingMouse : public host::ScriptedMouse {
+class CheckingMouse : public pc::ScriptedMouse {
  public:
   using ScriptedMouse::ScriptedMouse;
   int violations = 0;
@@ -48,7 +49,7 @@ class CheckingMouse : public host::ScriptedMouse {
     if (field::State().NextSlot < 1 || field::State().NextSlot > 20) ++violations;
     if (field::State().NextDrawn < 1 || field::State().NextDrawn > field::kDrawnCapacity + 1)
       ++violations;
-    const host::DriverState& s = state();
+    const pc::DriverState& s = state();
     if (s.x < s.min_x || s.x > s.max_x || s.y < s.min_y || s.y > s.max_y) ++violations;
     ScriptedMouse::BeforeFunction(function);
   }
@@ -62,10 +63,10 @@ struct Outcome {
 };
 
 Outcome RunSession(const std::string& text) {
-  auto parsed = host::ParseReplayScript(text, "monkey");
+  auto parsed = pc::ParseReplayScript(text, "monkey");
   EXPECT_TRUE(parsed.script) << parsed.error;
   if (!parsed.script) return {};
-  CheckingMouse mouse(std::move(*parsed.script));
+  CheckingMouse mouse(std::move(*parsed.script), pc::WritePngShot);
   gfx::NullDisplay display;
   app::ResetProgramState();
   gfx::SetDisplay(&display);

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/host/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

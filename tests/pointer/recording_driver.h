@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/mouse_driver.h"
+#include "pc/mouse_driver.h"
 #include "pointer/int33.h"
 #include "pointer/mouse_services.h"
 #include "pointer/pointer_services.h"
@@ -59,7 +59,7 @@ class PointerTest : public ::testing::Test {
     pointer::SetMouseVector(&recorder_);
   }
 
-  host::MouseDriver driver_;
+  pc::MouseDriver driver_;
   RecordingHandler recorder_;
 };
 

@@ -119,7 +119,7 @@ TEST_F(PointerTest, SetADetectsOnEveryCallThenSendsItsOwnRequests) {
 TEST_F(PointerTest, GetPositionAnswersThePositionNotTheStatus) {
   InstallDriver();
   driver_.MoveTo(123, 45);
-  driver_.Press(host::Button::kLeft);
+  driver_.Press(pc::Button::kLeft);
   int16_t x = 0, y = 0;
   pointer::MouseGetPosition(x, y);
   EXPECT_EQ(x, 123);
@@ -188,22 +188,22 @@ TEST_F(PointerTest, SetBShowAndHideSendEveryTime) {
 TEST_F(PointerTest, PressInfoAnswersTheStatusAndTheLastPress) {
   struct Case {
     std::string held;
-    std::vector<host::Button> buttons;
+    std::vector<pc::Button> buttons;
     uint8_t status;
   };
   const std::vector<Case> cases = {
       {"nothing", {}, 0},
-      {"left", {host::Button::kLeft}, 1},
-      {"right", {host::Button::kRight}, 2},
-      {"left and right", {host::Button::kLeft, host::Button::kRight}, 3},
-      {"middle", {host::Button::kMiddle}, 4},
+      {"left", {pc::Button::kLeft}, 1},
+      {"right", {pc::Button::kRight}, 2},
+      {"left and right", {pc::Button::kLeft, pc::Button::kRight}, 3},
+      {"middle", {pc::Button::kMiddle}, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.held);
-    driver_ = host::MouseDriver();
+    driver_ = pc::MouseDriver();
     InstallDriver();
     driver_.MoveTo(100, 50);
-    for (const host::Button b : c.buttons) driver_.Press(b);
+    for (const pc::Button b : c.buttons) driver_.Press(b);
     driver_.MoveTo(200, 60);  // the pointer moves on while held
     pointer::PointerServiceRegisters().bx = 0xAB00;
 
@@ -227,11 +227,11 @@ TEST_F(PointerTest, PressInfoAnswersTheStatusAndTheLastPress) {
 TEST_F(PointerTest, ReleaseInfoAnswersTheAskedButtonsReleases) {
   InstallDriver();
   driver_.MoveTo(30, 40);
-  driver_.Press(host::Button::kRight);
+  driver_.Press(pc::Button::kRight);
   driver_.MoveTo(31, 41);
-  driver_.Release(host::Button::kRight);
+  driver_.Release(pc::Button::kRight);
   driver_.MoveTo(300, 400);
-  driver_.Press(host::Button::kLeft);
+  driver_.Press(pc::Button::kLeft);
 
   uint8_t button = 1;
   uint16_t count = 0;
@@ -246,9 +246,9 @@ TEST_F(PointerTest, ReleaseInfoAnswersTheAskedButtonsReleases) {
 }
 
 // A driver whose buttons go up, one by one, at given release polls.
-class ReleasingDriver : public host::MouseDriver {
+class ReleasingDriver : public pc::MouseDriver {
  public:
-  std::vector<std::pair<int, host::Button>> releases;  // (poll number, button)
+  std::vector<std::pair<int, pc::Button>> releases;  // (poll number, button)
   int polls = 0;
 
  protected:
@@ -264,22 +264,22 @@ class ReleasingDriver : public host::MouseDriver {
 TEST_F(PointerTest, WaitReleaseReturnsOnThePollAfterTheLastButtonGoesUp) {
   struct Case {
     std::string name;
-    std::vector<host::Button> held;
-    std::vector<std::pair<int, host::Button>> releases;
+    std::vector<pc::Button> held;
+    std::vector<std::pair<int, pc::Button>> releases;
     int polls;
   };
   const std::vector<Case> cases = {
       {"nothing held", {}, {}, 1},
-      {"left up at the third poll", {host::Button::kLeft}, {{3, host::Button::kLeft}}, 3},
+      {"left up at the third poll", {pc::Button::kLeft}, {{3, pc::Button::kLeft}}, 3},
       {"chord, right up last",
-       {host::Button::kLeft, host::Button::kRight},
-       {{2, host::Button::kLeft}, {5, host::Button::kRight}},
+       {pc::Button::kLeft, pc::Button::kRight},
+       {{2, pc::Button::kLeft}, {5, pc::Button::kRight}},
        5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ReleasingDriver driver;
-    for (const host::Button b : c.held) driver.Press(b);
+    for (const pc::Button b : c.held) driver.Press(b);
     driver.releases = c.releases;
     RecordingHandler recorder(&driver);
     pointer::SetMouseVector(&recorder);
@@ -301,7 +301,7 @@ class StampingHandler : public pointer::InterruptHandler {
     regs.bp = regs.si = regs.di = regs.ds = regs.es = stamp;
     regs.flags = static_cast<uint16_t>(0xF000 | stamp);
   }
-  host::MouseDriver driver;
+  pc::MouseDriver driver;
   std::vector<Registers> seen;
   uint16_t stamp = 0;
 };

@@ -52,7 +52,7 @@
 #include <string>
 
 #include "gfx/graphics.h"
-#include "host/png_file.h"
+#include "pc/png_file.h"
 #include "tests/support/png_reader.h"
 
 namespace {
@@ -293,7 +293,7 @@ std::optional<gfx::Framebuffer> Grab(Display* d, Window w, int scale, bool loud)
 
 int Shot(Display* d, Window w, int scale, const char* out) {
   const auto fb = Grab(d, w, scale, true);
-  return fb && host::WritePng(out, *fb) ? 0 : 1;
+  return fb && pc::WritePng(out, *fb) ? 0 : 1;
 }
 
 // Whether screen row y of the window shows the expected row (pixels in the

@@ -12,7 +12,7 @@
 #include "app/task_dialog.h"
 #include "app/workbench.h"
 
-namespace host::lesson {
+namespace pc::lesson {
 
 constexpr app::Point Centre(const app::Box& b) {
   return {static_cast<int16_t>((b.x1 + b.x2) / 2), static_cast<int16_t>((b.y1 + b.y2) / 2)};
@@ -91,4 +91,4 @@ constexpr bool EveryPlaceReacts() {
 }
 static_assert(EveryPlaceReacts());
 
-}  // namespace host::lesson
+}  // namespace pc::lesson

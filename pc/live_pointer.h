@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <deque>
 
-#include "host/mouse_driver.h"
+#include "pc/mouse_driver.h"
 
-namespace host {
+namespace pc {
 
 class SessionRecorder;
 
@@ -26,4 +26,4 @@ struct PointerEvent {
 // A button event away from the pointer moves it first and stays queued.
 bool TakeOneAction(std::deque<PointerEvent>& queue, MouseDriver& driver, SessionRecorder* recorder);
 
-}  // namespace host
+}  // namespace pc

@@ -1,11 +1,11 @@
-#include "web/png_encoder.h"
+#include "pc/png_encoder.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
 
-namespace web {
+namespace pc {
 
 namespace {
 
@@ -75,7 +75,28 @@ void Match(BitWriter& w, int length, int distance) {
   w.Bits(static_cast<uint32_t>(distance - kDistanceBase[d]), kDistanceExtra[d]);
 }
 
-int MatchLength(const std::vector<uint8_t>& data, size_t at, size_t distance) {
+// The rows a PNG holds, filter byte and pixels, computed where they are
+// read: a picture at print scale is never held in memory whole.
+class ScaledRows {
+ public:
+  ScaledRows(const gfx::Framebuffer& screen, size_t scale)
+      : screen_(screen), scale_(scale), row_bytes_(gfx::kScreenWidth * scale + 1) {}
+  size_t row_bytes() const { return row_bytes_; }
+  size_t size() const { return row_bytes_ * gfx::kScreenHeight * scale_; }
+  uint8_t operator[](size_t at) const {
+    const size_t column = at % row_bytes_;
+    if (column == 0) return 0;  // no filter
+    const size_t y = at / row_bytes_ / scale_;
+    return screen_.pixels[y * gfx::kScreenWidth + (column - 1) / scale_];
+  }
+
+ private:
+  const gfx::Framebuffer& screen_;
+  size_t scale_;
+  size_t row_bytes_;
+};
+
+int MatchLength(const ScaledRows& data, size_t at, size_t distance) {
   if (at < distance) return 0;
   int n = 0;
   while (n < kMaxMatch && at + static_cast<size_t>(n) < data.size() &&
@@ -85,22 +106,23 @@ int MatchLength(const std::vector<uint8_t>& data, size_t at, size_t distance) {
   return n;
 }
 
-uint32_t Adler32(const std::vector<uint8_t>& data) {
+uint32_t Adler32(const ScaledRows& data) {
   uint32_t a = 1, b = 0;
-  for (const uint8_t byte : data) {
-    a = (a + byte) % 65521;
+  for (size_t at = 0; at < data.size(); ++at) {
+    a = (a + data[at]) % 65521;
     b = (b + a) % 65521;
   }
   return (b << 16) | a;
 }
 
-// A zlib stream of one final block with the fixed codes, over rows of
-// row_bytes each.
-std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data, size_t row_bytes) {
+// A zlib stream of one final block with the fixed codes, taking runs along a
+// row and matches with the row above.
+std::vector<uint8_t> Deflate(const ScaledRows& data) {
   std::vector<uint8_t> out{0x78, 0x01};
   BitWriter w(out);
   w.Bits(1, 1);  // the final block
   w.Bits(1, 2);  // fixed codes
+  const size_t row_bytes = data.row_bytes();
   for (size_t at = 0; at < data.size();) {
     const int run = MatchLength(data, at, 1);
     const int above = MatchLength(data, at, row_bytes);
@@ -147,9 +169,9 @@ void Chunk(std::vector<uint8_t>& out, std::string_view type, const std::vector<u
 }  // namespace
 
 std::vector<uint8_t> EncodePng(const gfx::Framebuffer& screen, int scale) {
-  const auto s = static_cast<size_t>(std::clamp(scale, 1, kMaxPngScale));
+  if (scale < 1 || scale > kMaxPngScale) return {};
+  const auto s = static_cast<size_t>(scale);
   const size_t width = gfx::kScreenWidth * s;
-  const size_t row_bytes = width + 1;  // the filter byte, then the pixels
   static_assert(gfx::kScreenWidth * kMaxPngScale + 1 <= 32768, "deflate reaches the row above");
   std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> header;
@@ -161,17 +183,9 @@ std::vector<uint8_t> EncodePng(const gfx::Framebuffer& screen, int scale) {
   std::vector<uint8_t> palette;
   for (const gfx::Rgb& c : gfx::kVgaPalette) palette.insert(palette.end(), {c.r, c.g, c.b});
   Chunk(png, "PLTE", palette);
-  std::vector<uint8_t> rows;
-  rows.reserve(row_bytes * gfx::kScreenHeight * s);
-  std::vector<uint8_t> line(row_bytes, 0);
-  for (int y = 0; y < gfx::kScreenHeight; ++y) {
-    const auto* row = &screen.pixels[static_cast<size_t>(y) * gfx::kScreenWidth];
-    for (size_t x = 0; x < width; ++x) line[1 + x] = row[x / s];
-    for (size_t copy = 0; copy < s; ++copy) rows.insert(rows.end(), line.begin(), line.end());
-  }
-  Chunk(png, "IDAT", Deflate(rows, row_bytes));
+  Chunk(png, "IDAT", Deflate(ScaledRows(screen, s)));
   Chunk(png, "IEND", {});
   return png;
 }
 
-}  // namespace web
+}  // namespace pc

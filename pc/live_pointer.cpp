@@ -1,10 +1,10 @@
-#include "host/live_pointer.h"
+#include "pc/live_pointer.h"
 
 #include <algorithm>
 
-#include "host/session_recorder.h"
+#include "pc/session_recorder.h"
 
-namespace host {
+namespace pc {
 
 namespace {
 
@@ -57,4 +57,4 @@ bool TakeOneAction(std::deque<PointerEvent>& queue, MouseDriver& driver,
   return true;
 }
 
-}  // namespace host
+}  // namespace pc

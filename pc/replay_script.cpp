@@ -1,4 +1,4 @@
-#include "host/replay_script.h"
+#include "pc/replay_script.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,11 +11,11 @@
 #include <cstring>
 #include <limits>
 
-#include "host/lesson_words.h"
-#include "host/printable.h"
-#include "host/signals.h"
+#include "pc/lesson_words.h"
+#include "pc/printable.h"
+#include "pc/signal_flag.h"
 
-namespace host {
+namespace pc {
 
 namespace {
 
@@ -532,4 +532,4 @@ ReplayScriptResult LoadReplayScript(const std::string& path) {
   return reader.Finish();
 }
 
-}  // namespace host
+}  // namespace pc

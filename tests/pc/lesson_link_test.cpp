@@ -1,6 +1,6 @@
 // Lesson links: the fragment found after any address, base64url as RFC 4648
 // writes it, and the picture names the page offers.
-#include "host/lesson_link.h"
+#include "pc/lesson_link.h"
 
 #include <gtest/gtest.h>
 
@@ -29,17 +29,17 @@ TEST(LessonLink, Base64UrlIsRfc4648WithoutPadding) {
       {std::string("\0\0\0", 3), "AAAA"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(host::EncodeBase64Url(c.bytes), c.text) << c.text;
-    EXPECT_FALSE(host::Base64UrlFault(c.text)) << c.text;
-    EXPECT_EQ(host::DecodeBase64Url(c.text), c.bytes) << c.text;
+    EXPECT_EQ(pc::EncodeBase64Url(c.bytes), c.text) << c.text;
+    EXPECT_FALSE(pc::Base64UrlFault(c.text)) << c.text;
+    EXPECT_EQ(pc::DecodeBase64Url(c.text), c.bytes) << c.text;
   }
   // Bits left over past the last byte are dropped, as browsers drop them.
-  EXPECT_EQ(host::DecodeBase64Url("Zh"), "f");
+  EXPECT_EQ(pc::DecodeBase64Url("Zh"), "f");
   // Pieces of four characters decode on their own.
-  EXPECT_EQ(host::DecodeBase64Url("Zm9v") + host::DecodeBase64Url("YmFy"), "foobar");
+  EXPECT_EQ(pc::DecodeBase64Url("Zm9v") + pc::DecodeBase64Url("YmFy"), "foobar");
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  EXPECT_EQ(host::DecodeBase64Url(host::EncodeBase64Url(all)), all);
+  EXPECT_EQ(pc::DecodeBase64Url(pc::EncodeBase64Url(all)), all);
 }
 
 TEST(LessonLink, TextThatIsNotBase64UrlIsTold) {
@@ -57,7 +57,7 @@ TEST(LessonLink, TextThatIsNotBase64UrlIsTold) {
       {"Zm9vY", "its 5 characters leave one over, which no byte makes"},
   };
   for (const Case& c : cases) {
-    const auto fault = host::Base64UrlFault(c.text);
+    const auto fault = pc::Base64UrlFault(c.text);
     ASSERT_TRUE(fault) << c.text;
     EXPECT_EQ(*fault, "the lesson in the link is not base64url: " + c.fault);
   }
@@ -101,8 +101,8 @@ TEST(LessonLink, TheLessonIsFoundAfterAnyAddress) {
       {"#lesson=abc def", "abc def", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(host::HoldsLessonLink(c.text), c.error != no_link) << c.text;
-    const host::LessonLinkResult r = host::FindLessonLink(c.text);
+    EXPECT_EQ(pc::HoldsLessonLink(c.text), c.error != no_link) << c.text;
+    const pc::LessonLinkResult r = pc::FindLessonLink(c.text);
     if (c.data.empty()) {
       EXPECT_FALSE(r.link) << c.text;
       EXPECT_EQ(r.error, c.error) << c.text;
@@ -112,18 +112,18 @@ TEST(LessonLink, TheLessonIsFoundAfterAnyAddress) {
     EXPECT_EQ(r.link->data, c.data) << c.text;
     EXPECT_EQ(r.link->pace_ms, c.pace) << c.text;
   }
-  EXPECT_FALSE(host::HoldsLessonLink("click 300 200 # lesson=1"));
-  EXPECT_EQ(host::LessonLinkTo("foobar"), "equipot.html#lesson=Zm9vYmFy");
+  EXPECT_FALSE(pc::HoldsLessonLink("click 300 200 # lesson=1"));
+  EXPECT_EQ(pc::LessonLinkTo("foobar"), "equipot.html#lesson=Zm9vYmFy");
 }
 
 TEST(LessonLink, PlainPictureNames) {
   for (const std::string name : {"a.png", "Field-2_b.PNG", "x.Png", "0.png", "-.png"}) {
-    EXPECT_TRUE(host::IsPlainPictureName(name)) << name;
+    EXPECT_TRUE(pc::IsPlainPictureName(name)) << name;
   }
   for (const std::string name :
        {"", ".png", "png", "a.png.exe", "a.b.png", "a png.png", "../a.png", "a/b.png", "/a.png",
         "a\\b.png", "\xd0\x96.png", "a.pn", "a.pngx", "a\x0epng", "a.png\n", "a.png "}) {
-    EXPECT_FALSE(host::IsPlainPictureName(name)) << name;
+    EXPECT_FALSE(pc::IsPlainPictureName(name)) << name;
   }
 }
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/replay_script.h"
+#include "pc/replay_script.h"
 
-namespace host {
+namespace pc {
 
 // What messages call a link's lesson: "link:LINE: ...".
 inline constexpr std::string_view kLinkName = "link";
@@ -62,4 +62,4 @@ std::string LessonLinkTo(std::string_view deflated);
 // '_', ending in ".png" (in any case), nothing else.
 bool IsPlainPictureName(std::string_view name);
 
-}  // namespace host
+}  // namespace pc

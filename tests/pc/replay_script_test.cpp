@@ -1,5 +1,5 @@
 // Replay scripts: what each line becomes, and what a bad line is told.
-#include "host/replay_script.h"
+#include "pc/replay_script.h"
 
 #include <gtest/gtest.h>
 
@@ -9,24 +9,24 @@
 #include <string>
 #include <vector>
 
-#include "host/printable.h"
-#include "tests/host/test_files.h"
+#include "pc/printable.h"
+#include "tests/support/test_files.h"
 
-namespace host {
+namespace pc {
 void PrintTo(const ReplayAction& a, std::ostream* os) {
   *os << "{kind " << int(a.kind) << " " << ButtonWord(a.button) << " " << a.x << "," << a.y
       << " line " << a.line << " hold " << a.hold_ms << " shot " << a.shot << "}";
 }
-}  // namespace host
+}  // namespace pc
 
 namespace {
 
-using host::Button;
-using Kind = host::ReplayAction::Kind;
+using pc::Button;
+using Kind = pc::ReplayAction::Kind;
 
-host::ReplayAction Act(Kind kind, int line, int x = 0, int y = 0, Button b = Button::kLeft,
-                       uint32_t shot = 0) {
-  host::ReplayAction a;
+pc::ReplayAction Act(Kind kind, int line, int x = 0, int y = 0, Button b = Button::kLeft,
+                     uint32_t shot = 0) {
+  pc::ReplayAction a;
   a.kind = kind;
   a.line = line;
   a.x = static_cast<int16_t>(x);
@@ -35,27 +35,27 @@ host::ReplayAction Act(Kind kind, int line, int x = 0, int y = 0, Button b = But
   a.shot = shot;
   return a;
 }
-host::ReplayAction Shot(int line, uint32_t index = 0) {
+pc::ReplayAction Shot(int line, uint32_t index = 0) {
   return Act(Kind::kShot, line, 0, 0, Button::kLeft, index);
 }
 
-host::ReplayScript Parsed(const std::string& text) {
-  host::ReplayScriptResult r = host::ParseReplayScript(text, "s.txt");
+pc::ReplayScript Parsed(const std::string& text) {
+  pc::ReplayScriptResult r = pc::ParseReplayScript(text, "s.txt");
   EXPECT_TRUE(r.script) << text << ": " << r.error;
-  return r.script ? std::move(*r.script) : host::ReplayScript{};
+  return r.script ? std::move(*r.script) : pc::ReplayScript{};
 }
 
 // The actions as the mouse takes them, without the lines they came from.
-std::vector<host::ReplayAction> Unlined(const host::ReplayActions& actions) {
-  std::vector<host::ReplayAction> unlined(actions.begin(), actions.end());
-  for (host::ReplayAction& a : unlined) a.line = 0;
+std::vector<pc::ReplayAction> Unlined(const pc::ReplayActions& actions) {
+  std::vector<pc::ReplayAction> unlined(actions.begin(), actions.end());
+  for (pc::ReplayAction& a : unlined) a.line = 0;
   return unlined;
 }
 
 TEST(ReplayScript, GoodLines) {
   struct Case {
     std::string text;
-    std::vector<host::ReplayAction> actions;
+    std::vector<pc::ReplayAction> actions;
     std::vector<std::string> shots = {};
   };
   const std::vector<Case> cases = {
@@ -86,14 +86,14 @@ TEST(ReplayScript, GoodLines) {
        {Act(Kind::kMoveAndPress, 1, 500, 15), Act(Kind::kRelease, 1)}},
       {"\xEF\xBB\xBF", {}},
       // The longest line there may be.
-      {"move 1 1" + std::string(host::kMaxLineBytes - 8, ' ') + "\n", {Act(Kind::kMove, 1, 1, 1)}},
+      {"move 1 1" + std::string(pc::kMaxLineBytes - 8, ' ') + "\n", {Act(Kind::kMove, 1, 1, 1)}},
       {"# set-up\n\nmove 1 1\n  # wait\nclick 2 3\nshot a.png",
        {Act(Kind::kMove, 3, 1, 1), Act(Kind::kMoveAndPress, 5, 2, 3), Act(Kind::kRelease, 5),
         Shot(6)},
        {"a.png"}},
   };
   for (const Case& c : cases) {
-    const host::ReplayScriptResult r = host::ParseReplayScript(c.text, "s.txt");
+    const pc::ReplayScriptResult r = pc::ParseReplayScript(c.text, "s.txt");
     ASSERT_TRUE(r.script) << c.text << ": " << r.error;
     EXPECT_EQ(r.script->actions, c.actions) << c.text;
     EXPECT_EQ(r.script->shots, c.shots) << c.text;
@@ -146,17 +146,17 @@ TEST(ReplayScript, LessonWordsAreTheClicksAStudentMakes) {
       {"wait 100", ""},
   };
   for (const Case& c : cases) {
-    const host::ReplayScript words = Parsed(c.words);
-    const host::ReplayScript clicks = Parsed(c.clicks);
+    const pc::ReplayScript words = Parsed(c.words);
+    const pc::ReplayScript clicks = Parsed(c.clicks);
     EXPECT_EQ(Unlined(words.actions), Unlined(clicks.actions)) << c.words;
-    for (const host::ReplayAction& a : words.actions) EXPECT_EQ(a.line, 1) << c.words;
+    for (const pc::ReplayAction& a : words.actions) EXPECT_EQ(a.line, 1) << c.words;
   }
 }
 
 // wait holds the screen before the next action, whatever the next line
 // makes; waits in a row add up, and those at the end hold the last screen.
 TEST(ReplayScript, WaitsHoldTheNextActionWithoutAddingOne) {
-  const host::ReplayScript s = Parsed(
+  const pc::ReplayScript s = Parsed(
       "wait 300\nclick 1 2\nwait 5\n\nwait 7 # more\ncharge 300 200 1\nwait 60000\n"
       "wait 60000\n");
   ASSERT_EQ(s.actions.size(), 2u + 8u);
@@ -293,11 +293,11 @@ TEST(ReplayScript, BadLinesAreRefusedWithFileLineAndWhatWasExpected) {
       {"shot png", "s.txt:1: a shot writes a PNG picture, and \"png\" does not end in .png"},
       {"shot x.pn g", "s.txt:1: a shot writes a PNG picture, and \"x.pn g\" does not end in .png"},
       // The limits.
-      {std::string(host::kMaxLineBytes + 1, 'x'),
+      {std::string(pc::kMaxLineBytes + 1, 'x'),
        "s.txt:1: a line longer than 4096 bytes, the most a line may hold"},
-      {"move 1 1\n" + std::string(host::kMaxLineBytes + 1, ' ') + "\nmove 2 2",
+      {"move 1 1\n" + std::string(pc::kMaxLineBytes + 1, ' ') + "\nmove 2 2",
        "s.txt:2: a line longer than 4096 bytes, the most a line may hold"},
-      {std::string(host::kMaxScriptBytes - 9, '\n') + "move 1 1\nmove 2 2\n",
+      {std::string(pc::kMaxScriptBytes - 9, '\n') + "move 1 1\nmove 2 2\n",
        "s.txt:16777209: the script goes on past 16777216 bytes, the most a script may hold"},
       {"move \x01\x7f\"\\ 2", "s.txt:1: expected X" + number + "\"\\x01\\x7f\\x22\\x5c\""},
       // The line counted is the file's, comments and blank lines included.
@@ -305,12 +305,12 @@ TEST(ReplayScript, BadLinesAreRefusedWithFileLineAndWhatWasExpected) {
        "s.txt:5: expected the end of the line after move X Y, found \"3\""},
   };
   for (const Case& c : cases) {
-    const host::ReplayScriptResult r = host::ParseReplayScript(c.text, "s.txt");
+    const pc::ReplayScriptResult r = pc::ParseReplayScript(c.text, "s.txt");
     EXPECT_FALSE(r.script) << c.text;
     EXPECT_EQ(r.error, c.error) << c.text;
   }
   // The file's own name is escaped too.
-  EXPECT_EQ(host::ParseReplayScript("exit 1", "\x1b[2Jlesson.txt").error,
+  EXPECT_EQ(pc::ParseReplayScript("exit 1", "\x1b[2Jlesson.txt").error,
             "\\x1b[2Jlesson.txt:1: expected the end of the line after exit, found \"1\"");
 }
 
@@ -319,8 +319,8 @@ TEST(ReplayScript, BadLinesAreRefusedWithFileLineAndWhatWasExpected) {
 TEST(ReplayScript, WaitsAddUpToTheLongestHoldAndNoFurther) {
   constexpr int64_t kLongest = std::numeric_limits<int32_t>::max();
   std::string waits;
-  for (int64_t sum = 0; sum <= kLongest; sum += host::kMaxPaceMs) waits += "wait 60000\n";
-  const host::ReplayScript s = Parsed(waits + "move 1 1\n" + waits);
+  for (int64_t sum = 0; sum <= kLongest; sum += pc::kMaxPaceMs) waits += "wait 60000\n";
+  const pc::ReplayScript s = Parsed(waits + "move 1 1\n" + waits);
   ASSERT_EQ(s.actions.size(), 1u);
   EXPECT_EQ(s.actions[0].hold_ms, kLongest);
   EXPECT_EQ(s.final_hold_ms, kLongest);
@@ -339,7 +339,7 @@ TEST(ReplayScript, ALongLineIsRefusedAsItGrowsWithinALinesMemory) {
   std::vector<std::string> small = {first};
   while (small.size() * 100 < rest.size()) small.push_back(std::string(100, 'x'));
   const std::vector<Case> cases = {
-      {"a line without end, in small pieces", small, host::kMaxLineBytes / 100 + 1},
+      {"a line without end, in small pieces", small, pc::kMaxLineBytes / 100 + 1},
       {"its last piece much longer than a line",
        {first, std::string(4000, 'x'), rest + "\n", "move 2 2\n"},
        2},
@@ -347,13 +347,13 @@ TEST(ReplayScript, ALongLineIsRefusedAsItGrowsWithinALinesMemory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host::ScriptReader reader("s.txt");
+    pc::ScriptReader reader("s.txt");
     size_t at = 0;
     while (at < c.pieces.size() && reader.Feed(c.pieces[at])) ++at;
     EXPECT_EQ(at, c.refused_at);
-    EXPECT_LE(reader.held_bytes(), 2 * host::kMaxLineBytes);
+    EXPECT_LE(reader.held_bytes(), 2 * pc::kMaxLineBytes);
     EXPECT_FALSE(reader.Feed("move 3 3\n"));
-    const host::ReplayScriptResult r = reader.Finish();
+    const pc::ReplayScriptResult r = reader.Finish();
     EXPECT_FALSE(r.script);
     EXPECT_EQ(r.error, "s.txt:2: a line longer than 4096 bytes, the most a line may hold");
   }
@@ -366,17 +366,17 @@ TEST(ReplayScript, PiecesReadAsTheWhole) {
       "\xEF\xBB\xBF"
       "click 500 15\r\ncharge 300 200 -5\n# note\nwait 20\nshot a.png\nbuild 7",
       "move 1 1\nmove 1 2 3\nmove 4",
-      "move 1 1\n" + std::string(host::kMaxLineBytes, ' ') + "\nmove 2 2\n",
-      "move 1 1\n" + std::string(host::kMaxLineBytes + 1, ' ') + "\nmove 2 2\n",
-      "move 1 1\n" + std::string(host::kMaxLineBytes + 1, ' '),
+      "move 1 1\n" + std::string(pc::kMaxLineBytes, ' ') + "\nmove 2 2\n",
+      "move 1 1\n" + std::string(pc::kMaxLineBytes + 1, ' ') + "\nmove 2 2\n",
+      "move 1 1\n" + std::string(pc::kMaxLineBytes + 1, ' '),
   };
   for (const std::string& text : texts) {
-    const host::ReplayScriptResult whole = host::ParseReplayScript(text, "s.txt");
+    const pc::ReplayScriptResult whole = pc::ParseReplayScript(text, "s.txt");
     for (const size_t piece : {size_t{1}, size_t{2}, size_t{7}, size_t{4096}}) {
-      host::ScriptReader reader("s.txt");
+      pc::ScriptReader reader("s.txt");
       for (size_t at = 0; at < text.size() && reader.Feed(text.substr(at, piece)); at += piece) {
       }
-      const host::ReplayScriptResult pieces = reader.Finish();
+      const pc::ReplayScriptResult pieces = reader.Finish();
       ASSERT_EQ(pieces.error, whole.error) << text.substr(0, 40) << " in pieces of " << piece;
       if (whole.script) {
         EXPECT_EQ(pieces.script->actions, whole.script->actions);
@@ -385,18 +385,18 @@ TEST(ReplayScript, PiecesReadAsTheWhole) {
     }
   }
   // The limit holds however the bytes come, and feeding stops there.
-  host::ScriptReader reader("s.txt");
+  pc::ScriptReader reader("s.txt");
   const std::string lines(65536 / 9 * 9, 'x');
   std::string chunk;
   while (chunk.size() < 65536 - 9) chunk += "move 1 1\n";
   size_t fed = 0;
   while (reader.Feed(chunk)) {
     fed += chunk.size();
-    ASSERT_LE(fed, host::kMaxScriptBytes);
+    ASSERT_LE(fed, pc::kMaxScriptBytes);
   }
-  EXPECT_EQ(reader.size(), host::kMaxScriptBytes);
+  EXPECT_EQ(reader.size(), pc::kMaxScriptBytes);
   EXPECT_FALSE(reader.Feed("move 1 1\n"));
-  const host::ReplayScriptResult r = reader.Finish();
+  const pc::ReplayScriptResult r = reader.Finish();
   EXPECT_FALSE(r.script);
   EXPECT_NE(r.error.find(": the script goes on past 16777216 bytes"), std::string::npos) << r.error;
 }
@@ -404,7 +404,7 @@ TEST(ReplayScript, PiecesReadAsTheWhole) {
 // The compact store gives back every field the kind uses, across its
 // chunks, with lines that step far, go back or stay, and rare holds.
 TEST(ReplayScript, ActionsAreKeptAsTheyWereGiven) {
-  std::vector<host::ReplayAction> given = {
+  std::vector<pc::ReplayAction> given = {
       Act(Kind::kMove, 1, -32768, 32767),
       Act(Kind::kMoveAndPress, 1, 639, 479, Button::kMiddle),
       Act(Kind::kRelease, 1, 0, 0, Button::kMiddle),
@@ -417,20 +417,20 @@ TEST(ReplayScript, ActionsAreKeptAsTheyWereGiven) {
   given[3].hold_ms = 60000;
   given[6].hold_ms = 2147483647;
   for (int i = 0; i < 20000; ++i) {
-    host::ReplayAction a = Act(i % 7 == 0 ? Kind::kMoveAndPress : Kind::kMove, 2147460000 + i / 3,
-                               i % 640, -(i % 480), i % 7 == 0 ? Button::kRight : Button::kLeft);
+    pc::ReplayAction a = Act(i % 7 == 0 ? Kind::kMoveAndPress : Kind::kMove, 2147460000 + i / 3,
+                             i % 640, -(i % 480), i % 7 == 0 ? Button::kRight : Button::kLeft);
     a.hold_ms = i % 1000 == 0 ? i : 0;
     given.push_back(a);
   }
-  host::ReplayActions actions;
-  for (const host::ReplayAction& a : given) actions.push_back(a);
+  pc::ReplayActions actions;
+  for (const pc::ReplayAction& a : given) actions.push_back(a);
   ASSERT_EQ(actions.size(), given.size());
   for (size_t i = 0; i < given.size(); ++i) {
     ASSERT_EQ(actions[i], given[i]) << i;
     ASSERT_EQ(actions.hold_ms(i), given[i].hold_ms) << i;
   }
   EXPECT_EQ(actions, given);
-  host::ReplayActions copy = actions;
+  pc::ReplayActions copy = actions;
   EXPECT_EQ(copy, actions);
   copy.SetHold(3, 0);
   EXPECT_FALSE(copy == actions);
@@ -444,12 +444,12 @@ TEST(ReplayScript, AScriptOfTheLimitTakesAboutItsOwnSize) {
                                           "wait 1\nclick 300 200\n"};
   for (const std::string& line : lines) {
     std::string text;
-    text.reserve(host::kMaxScriptBytes);
-    while (text.size() + line.size() <= host::kMaxScriptBytes) text += line;
-    const host::ReplayScriptResult r = host::ParseReplayScript(text, "limit.txt");
+    text.reserve(pc::kMaxScriptBytes);
+    while (text.size() + line.size() <= pc::kMaxScriptBytes) text += line;
+    const pc::ReplayScriptResult r = pc::ParseReplayScript(text, "limit.txt");
     ASSERT_TRUE(r.script) << r.error;
-    EXPECT_LE(r.script->bytes(), host::kMaxScriptBytes * 5 / 4)
-        << host::Printable(line) << ": " << r.script->actions.size() << " actions";
+    EXPECT_LE(r.script->bytes(), pc::kMaxScriptBytes * 5 / 4)
+        << pc::Printable(line) << ": " << r.script->actions.size() << " actions";
   }
 }
 
@@ -463,12 +463,12 @@ class ReplayFile : public ::testing::Test {
 TEST_F(ReplayFile, LoadsAndParsesUnderItsOwnName) {
   const std::string path = (dir_ / "demo.txt").string();
   std::ofstream(path) << "click 500 15\nclick 370 255 middle\nmove 1 two\n";
-  const host::ReplayScriptResult r = host::LoadReplayScript(path);
+  const pc::ReplayScriptResult r = pc::LoadReplayScript(path);
   EXPECT_FALSE(r.script);
   EXPECT_EQ(r.error, path + ":3: expected Y, a whole number from -32768 to 32767, found \"two\"");
 
   std::ofstream(path) << "click 500 15\nclick 370 255\n";
-  const host::ReplayScriptResult good = host::LoadReplayScript(path);
+  const pc::ReplayScriptResult good = pc::LoadReplayScript(path);
   ASSERT_TRUE(good.script) << good.error;
   EXPECT_EQ(good.script->actions.size(), 4u);
   EXPECT_EQ(good.script->file_name, path);
@@ -476,13 +476,13 @@ TEST_F(ReplayFile, LoadsAndParsesUnderItsOwnName) {
 
 TEST_F(ReplayFile, AFileLongerThanTheLimitIsRefusedUnread) {
   const std::string path = (dir_ / "long.txt").string();
-  std::ofstream(path, std::ios::binary) << std::string(host::kMaxScriptBytes, '\n');
-  const host::ReplayScriptResult at = host::LoadReplayScript(path);
+  std::ofstream(path, std::ios::binary) << std::string(pc::kMaxScriptBytes, '\n');
+  const pc::ReplayScriptResult at = pc::LoadReplayScript(path);
   ASSERT_TRUE(at.script) << at.error;  // at the limit it is read (all blank, it holds nothing)
   EXPECT_TRUE(at.script->actions.empty());
 
-  std::filesystem::resize_file(path, host::kMaxScriptBytes + 1);
-  const host::ReplayScriptResult r = host::LoadReplayScript(path);
+  std::filesystem::resize_file(path, pc::kMaxScriptBytes + 1);
+  const pc::ReplayScriptResult r = pc::LoadReplayScript(path);
   EXPECT_FALSE(r.script);
   EXPECT_EQ(r.error, path +
                          ": the script holds 16777217 bytes, more than the 16777216 a script "
@@ -493,7 +493,7 @@ TEST_F(ReplayFile, UnreadableFilesAreRefused) {
   const std::string missing = (dir_ / "missing.txt").string();
   const std::string directory = dir_.string();
   for (const std::string& path : {missing, directory}) {
-    const host::ReplayScriptResult r = host::LoadReplayScript(path);
+    const pc::ReplayScriptResult r = pc::LoadReplayScript(path);
     EXPECT_FALSE(r.script) << path;
     EXPECT_EQ(r.error.rfind(path + ": cannot read the script: ", 0), 0u) << r.error;
   }

@@ -1,7 +1,7 @@
 // The scripted mouse through the pointer services, the way the program
 // polls it: one action per button poll, nothing else advances, and the end
 // of the script ends the run.
-#include "host/scripted_mouse.h"
+#include "pc/scripted_mouse.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,11 +12,12 @@
 
 #include "gfx/graphics.h"
 #include "os/process.h"
+#include "pc/png_file.h"
 #include "pointer/int33.h"
 #include "pointer/mouse_services.h"
 #include "pointer/pointer_services.h"
-#include "tests/host/test_files.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -59,10 +60,10 @@ class ScriptedMouseTest : public ::testing::Test {
  protected:
   void TearDown() override { pointer::SetMouseVector(nullptr); }
 
-  host::ScriptedMouse& Play(const std::string& text) {
-    auto parsed = host::ParseReplayScript(text, "test.txt");
+  pc::ScriptedMouse& Play(const std::string& text) {
+    auto parsed = pc::ParseReplayScript(text, "test.txt");
     EXPECT_TRUE(parsed.script) << parsed.error;
-    mouse_.emplace(std::move(*parsed.script));
+    mouse_.emplace(std::move(*parsed.script), pc::WritePngShot);
     pointer::MouseServices() = {};
     pointer::PointerServiceRegisters() = {};
     pointer::SetMouseVector(&*mouse_);
@@ -72,11 +73,11 @@ class ScriptedMouseTest : public ::testing::Test {
     return *mouse_;
   }
 
-  std::optional<host::ScriptedMouse> mouse_;
+  std::optional<pc::ScriptedMouse> mouse_;
 };
 
 TEST_F(ScriptedMouseTest, EachButtonPollTakesOneActionAndNothingElseDoes) {
-  host::ScriptedMouse& m = Play("move 100 100\nclick 200 150\nmove 300 300\n");
+  pc::ScriptedMouse& m = Play("move 100 100\nclick 200 150\nmove 300 300\n");
   // Position reads, shows, hides and ranges do not advance the script.
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Position(), std::make_pair(320, 240));
   pointer::MouseSetWindow(0, 0, 639, 479);
@@ -116,7 +117,7 @@ TEST_F(ScriptedMouseTest, AnEmptyScriptEndsAtTheFirstButtonPoll) {
 // The program's click: poll, then wait for the release while the script
 // drags the pointer; the press position is where the button went down.
 TEST_F(ScriptedMouseTest, AHeldButtonIsWaitedOutThroughTheScript) {
-  host::ScriptedMouse& m =
+  pc::ScriptedMouse& m =
       Play("move 50 60\npress right\npress left\nmove 70 80\nrelease left\nrelease right\n");
   EXPECT_EQ(PressInfo().status, 0);
   EXPECT_EQ(PressInfo().status, 2);
@@ -176,7 +177,7 @@ TEST_F(ScriptedMouseTest, ShotWritesTheScreenAsItIsAtThatPoll) {
 // What a paced player holds before each poll's action: the waits written
 // before it, and those at the end before the end.
 TEST_F(ScriptedMouseTest, WaitsAreHeldBeforeTheirActionAndAtTheEnd) {
-  host::ScriptedMouse& m = Play("wait 40\nclick 1 1\nwait 5\nwait 6\nmove 2 2\nwait 70\n");
+  pc::ScriptedMouse& m = Play("wait 40\nclick 1 1\nwait 5\nwait 6\nmove 2 2\nwait 70\n");
   const std::vector<int32_t> expected = {40, 0, 11, 70};
   for (const int32_t hold : expected) {
     EXPECT_EQ(m.hold_before_next_ms(), hold) << m.actions_taken();

@@ -1,14 +1,14 @@
-#include "host/scripted_mouse.h"
+#include "pc/scripted_mouse.h"
 
 #include <cstdio>
 #include <string>
 
 #include "gfx/graphics.h"
-#include "host/printable.h"
-#include "host/signals.h"
 #include "os/process.h"
+#include "pc/printable.h"
+#include "pc/signal_flag.h"
 
-namespace host {
+namespace pc {
 
 void ScriptedMouse::BeforeFunction(pointer::MouseFunction function) {
   ExitIfSignalled();
@@ -37,7 +37,7 @@ void ScriptedMouse::Take(const ReplayAction& action) {
     case ReplayAction::Kind::kShot:
       // A picture asked for and not written must not pass for a good run.
       const std::string& path = script_.ShotPath(action);
-      if (const WriteResult written = write_shot_(path, gfx::Screen()); !written) {
+      if (const os::WriteResult written = write_shot_(path, gfx::Screen()); !written) {
         const std::string message = "equipot: " + Printable(script_.file_name) + ":" +
                                     std::to_string(action.line) + ": cannot write " +
                                     Printable(path) + ": " + written.error + "\n";
@@ -48,4 +48,4 @@ void ScriptedMouse::Take(const ReplayAction& action) {
   }
 }
 
-}  // namespace host
+}  // namespace pc

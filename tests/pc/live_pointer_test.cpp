@@ -2,7 +2,7 @@
 // one, a button away from the pointer waits for the pointer to get there, a
 // change that changes nothing is no action, and the recorder writes what
 // was taken.
-#include "host/live_pointer.h"
+#include "pc/live_pointer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "host/mouse_driver.h"
-#include "host/session_recorder.h"
+#include "pc/mouse_driver.h"
+#include "pc/session_recorder.h"
 #include "pointer/int33.h"
-#include "tests/host/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
-using host::Button;
-using host::PointerEvent;
+using pc::Button;
+using pc::PointerEvent;
 using Kind = PointerEvent::Kind;
 
 PointerEvent Move(int x, int y) { return {Kind::kMove, x, y, Button::kLeft}; }
@@ -87,13 +87,13 @@ TEST(LivePointer, OneActionPerPoll) {
   const std::string path = (dir / "session.txt").string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host::MouseDriver driver;
+    pc::MouseDriver driver;
     std::string error;
-    auto recorder = host::SessionRecorder::Create(path, error);
+    auto recorder = pc::SessionRecorder::Create(path, error);
     ASSERT_TRUE(recorder) << error;
     std::deque<PointerEvent> queue(c.events.begin(), c.events.end());
     for (const After& want : c.polls) {
-      EXPECT_EQ(host::TakeOneAction(queue, driver, recorder.get()), want.took);
+      EXPECT_EQ(pc::TakeOneAction(queue, driver, recorder.get()), want.took);
       EXPECT_EQ(driver.state().x, want.x);
       EXPECT_EQ(driver.state().y, want.y);
       EXPECT_EQ(driver.ButtonStatus(), want.buttons);
@@ -106,20 +106,20 @@ TEST(LivePointer, OneActionPerPoll) {
 
 // The range is the driver's current one, as the program set it.
 TEST(LivePointer, ClampsToTheProgramsWindow) {
-  host::MouseDriver driver;
+  pc::MouseDriver driver;
   pointer::Registers horizontal{7, 0, 26, 614};
   driver.Interrupt(horizontal);
   pointer::Registers vertical{8, 0, 1, 394};
   driver.Interrupt(vertical);
   std::deque<PointerEvent> queue{Move(0, 470), Down(700, 0)};
-  EXPECT_TRUE(host::TakeOneAction(queue, driver, nullptr));
+  EXPECT_TRUE(pc::TakeOneAction(queue, driver, nullptr));
   EXPECT_EQ(driver.state().x, 26);
   EXPECT_EQ(driver.state().y, 394);
-  EXPECT_TRUE(host::TakeOneAction(queue, driver, nullptr));  // to (614, 1) first
+  EXPECT_TRUE(pc::TakeOneAction(queue, driver, nullptr));  // to (614, 1) first
   EXPECT_EQ(driver.state().x, 614);
   EXPECT_EQ(driver.state().y, 1);
   EXPECT_EQ(driver.ButtonStatus(), 0);
-  EXPECT_TRUE(host::TakeOneAction(queue, driver, nullptr));
+  EXPECT_TRUE(pc::TakeOneAction(queue, driver, nullptr));
   EXPECT_EQ(driver.ButtonStatus(), 1);
   EXPECT_EQ(driver.state().buttons[0].press_x, 614);
 }

@@ -1,8 +1,8 @@
-#include "host/printable.h"
+#include "pc/printable.h"
 
 #include <cstdint>
 
-namespace host {
+namespace pc {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::string Quoted(std::string_view word) {
   return out;
 }
 
-}  // namespace host
+}  // namespace pc

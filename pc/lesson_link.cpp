@@ -1,12 +1,12 @@
-#include "host/lesson_link.h"
+#include "pc/lesson_link.h"
 
 #include <array>
 #include <charconv>
 #include <cstdint>
 
-#include "host/printable.h"
+#include "pc/printable.h"
 
-namespace host {
+namespace pc {
 
 namespace {
 
@@ -144,4 +144,4 @@ bool IsPlainPictureName(std::string_view name) {
   return true;
 }
 
-}  // namespace host
+}  // namespace pc

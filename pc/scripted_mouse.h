@@ -10,23 +10,19 @@
 #include <utility>
 
 #include "gfx/graphics.h"
-#include "host/mouse_driver.h"
-#include "host/png_file.h"
-#include "host/replay_script.h"
-#include "host/safe_file.h"
+#include "os/safe_file.h"
+#include "pc/mouse_driver.h"
+#include "pc/replay_script.h"
 
-namespace host {
+namespace pc {
 
 // Writes the screen for a shot action. The desktop writes PNG files; the web
-// edition, which has no libpng, offers its own as downloads.
-using ShotWriter = WriteResult (*)(const std::string& path, const gfx::Framebuffer& screen);
-inline WriteResult WritePngShot(const std::string& path, const gfx::Framebuffer& screen) {
-  return WritePng(path, screen);
-}
+// page offers them to be saved.
+using ShotWriter = os::WriteResult (*)(const std::string& path, const gfx::Framebuffer& screen);
 
 class ScriptedMouse : public MouseDriver {
  public:
-  explicit ScriptedMouse(ReplayScript script, ShotWriter write_shot = WritePngShot)
+  ScriptedMouse(ReplayScript script, ShotWriter write_shot)
       : script_(std::move(script)), write_shot_(write_shot) {}
 
   // How many actions have been taken so far.
@@ -52,4 +48,4 @@ class ScriptedMouse : public MouseDriver {
   size_t next_ = 0;
 };
 
-}  // namespace host
+}  // namespace pc

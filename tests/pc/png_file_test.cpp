@@ -1,13 +1,13 @@
 // Screens written as indexed PNG files and read back.
-#include "host/png_file.h"
+#include "pc/png_file.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <filesystem>
 
-#include "tests/host/test_files.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ TEST(PngFile, RoundTripKeepsEveryIndexAndThePalette) {
     fb.pixels[i] = static_cast<uint8_t>((i * 7 + i / 640) % 16);
   const test_files::TempDir dir("png");
   const auto path = (dir / "roundtrip.png").string();
-  ASSERT_TRUE(host::WritePng(path, fb));
+  ASSERT_TRUE(pc::WritePng(path, fb));
   const auto back = test_support::ReadPng(path);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->pixels, fb.pixels);
@@ -35,7 +35,7 @@ TEST(PngFile, RoundTripKeepsEveryIndexAndThePalette) {
 
 TEST(PngFile, UnwritablePathFailsAndLeavesNothing) {
   gfx::Framebuffer fb;
-  const host::WriteResult r = host::WritePng("/nonexistent-dir/x.png", fb);
+  const os::WriteResult r = pc::WritePng("/nonexistent-dir/x.png", fb);
   EXPECT_FALSE(r);
   EXPECT_EQ(r.error, "No such file or directory");
   EXPECT_EQ(r.path, "/nonexistent-dir/x.png");

@@ -1,5 +1,5 @@
 // Outside text as messages echo it: short, and nothing a terminal would act on.
-#include "host/printable.h"
+#include "pc/printable.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +29,9 @@ TEST(Printable, EscapesWhatATerminalWouldNotShowAndCutsLongText) {
       {"abcdef", 4, "abcd..."},
       {"аб", 3, "а..."},  // cut at a letter's end, never inside it
   };
-  for (const Case& c : cases) EXPECT_EQ(host::Printable(c.text, c.limit), c.shown) << c.text;
-  EXPECT_EQ(host::Quoted("a\"b\\c"), "\"a\\x22b\\x5cc\"");
-  EXPECT_EQ(host::Quoted(std::string(100000, 'z')),
+  for (const Case& c : cases) EXPECT_EQ(pc::Printable(c.text, c.limit), c.shown) << c.text;
+  EXPECT_EQ(pc::Quoted("a\"b\\c"), "\"a\\x22b\\x5cc\"");
+  EXPECT_EQ(pc::Quoted(std::string(100000, 'z')),
             "\"" + std::string(40, 'z') + "\"... (100000 bytes)");
 }
 

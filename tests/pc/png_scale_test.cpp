@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/png_file.h"
-#include "tests/host/test_files.h"
+#include "pc/png_file.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ struct Decoded {
   std::vector<png_byte> rgb;
 };
 
-std::optional<Decoded> Decode(const std::string& bytes) {
+std::optional<Decoded> Decode(const std::vector<uint8_t>& bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
@@ -48,11 +48,11 @@ gfx::Framebuffer Stripes() {
 
 TEST(PngScale, EachScreenPixelBecomesABlockOfItsColour) {
   const gfx::Framebuffer fb = Stripes();
-  for (const int scale : {1, 2, 3, 4, host::kMaxPngScale}) {
+  for (const int scale : {1, 2, 3, 4, pc::kMaxPngScale}) {
     SCOPED_TRACE(scale);
-    const std::optional<std::string> bytes = host::EncodePng(fb, scale);
-    ASSERT_TRUE(bytes);
-    const std::optional<Decoded> d = Decode(*bytes);
+    const std::vector<uint8_t> bytes = pc::EncodePng(fb, scale);
+    ASSERT_FALSE(bytes.empty());
+    const std::optional<Decoded> d = Decode(bytes);
     ASSERT_TRUE(d);
     ASSERT_EQ(d->width, 640u * static_cast<unsigned>(scale));
     ASSERT_EQ(d->height, 480u * static_cast<unsigned>(scale));
@@ -70,16 +70,16 @@ TEST(PngScale, EachScreenPixelBecomesABlockOfItsColour) {
     EXPECT_EQ(wrong, 0u);
   }
   // The default is the screen itself, byte for byte.
-  EXPECT_EQ(host::EncodePng(fb), host::EncodePng(fb, 1));
+  EXPECT_EQ(pc::EncodePng(fb), pc::EncodePng(fb, 1));
 }
 
 TEST(PngScale, ScalesOutsideTheRangeAreNotEncoded) {
   const gfx::Framebuffer fb;
-  for (const int scale : {0, -1, host::kMaxPngScale + 1}) {
-    EXPECT_FALSE(host::EncodePng(fb, scale)) << scale;
+  for (const int scale : {0, -1, pc::kMaxPngScale + 1}) {
+    EXPECT_TRUE(pc::EncodePng(fb, scale).empty()) << scale;
   }
   const test_files::TempDir dir("png-scale");
-  const host::WriteResult r = host::WritePng((dir / "x.png").string(), fb, {}, 0);
+  const os::WriteResult r = pc::WritePng((dir / "x.png").string(), fb, {}, 0);
   EXPECT_FALSE(r);
   EXPECT_FALSE(fs::exists(dir / "x.png"));
 }
@@ -121,7 +121,7 @@ TEST(PngScale, AFileNameMustEndInPngAndADeviceOrFifoTakesAnyName) {
       {(dir / "folder").string(), false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(host::PngNameFault(c.path), c.refused ? refused : "") << c.path;
+    EXPECT_EQ(pc::PngNameFault(c.path), c.refused ? refused : "") << c.path;
   }
 }
 

@@ -1,7 +1,7 @@
-// The web edition's PNG writer, which has no libpng, read back by libpng:
+// The PNG encoder every host writes with, read back by libpng:
 // every screen comes back pixel for pixel, in the VGA palette, whatever
 // its runs and repeats.
-#include "web/png_encoder.h"
+#include "pc/png_encoder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/support/png_reader.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct Screen {
   std::function<uint8_t(int x, int y)> colour;
 };
 
-TEST(WebPng, LibpngReadsBackEveryScreen) {
+TEST(PngEncoder, LibpngReadsBackEveryScreen) {
   std::mt19937 random(20261223);
   std::vector<uint8_t> noise(gfx::kScreenWidth * gfx::kScreenHeight);
   for (uint8_t& v : noise) v = static_cast<uint8_t>(random() % 16);
@@ -37,16 +38,15 @@ TEST(WebPng, LibpngReadsBackEveryScreen) {
       {"a grid with short runs, like the workbench's field",
        [](int x, int y) { return static_cast<uint8_t>(x % 20 == 0 || y % 20 == 0 ? 8 : 0); }},
   };
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("web-png-" + std::to_string(getpid()) + ".png"))
-          .string();
+  const test_files::TempDir dir("png-encoder");
+  const std::string path = (dir / "screen.png").string();
   for (const Screen& s : screens) {
     SCOPED_TRACE(s.name);
     gfx::Framebuffer screen;
     for (int y = 0; y < gfx::kScreenHeight; ++y) {
       for (int x = 0; x < gfx::kScreenWidth; ++x) screen.At(x, y) = s.colour(x, y);
     }
-    const std::vector<uint8_t> png = web::EncodePng(screen);
+    const std::vector<uint8_t> png = pc::EncodePng(screen);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(std::fwrite(png.data(), 1, png.size(), f), png.size());
@@ -55,7 +55,6 @@ TEST(WebPng, LibpngReadsBackEveryScreen) {
     ASSERT_TRUE(back.has_value());
     EXPECT_TRUE(back->pixels == screen.pixels);
   }
-  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-namespace host {
+namespace pc {
 
 constexpr std::array<std::string_view, 16> kArrow{
     "X",        "XX",       "X.X",       "X..X",       "X...X",       "X....X",
@@ -14,4 +14,4 @@ constexpr std::array<std::string_view, 16> kArrow{
     "X.X X..X", "XX  X..X", "X    X..X", "      XX",
 };
 
-}  // namespace host
+}  // namespace pc

@@ -33,9 +33,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/mouse_driver.h"
+#include "pc/mouse_driver.h"
 
-namespace host {
+namespace pc {
 
 constexpr size_t kMaxScriptBytes = size_t{16} << 20;
 constexpr size_t kMaxLineBytes = 4096;
@@ -245,4 +245,4 @@ std::string CannotRead(std::string_view path, const std::string& why);
 // an unreadable file is an error too.
 ReplayScriptResult LoadReplayScript(const std::string& path);
 
-}  // namespace host
+}  // namespace pc

@@ -1,5 +1,5 @@
 // The driver model behind interrupt 33h, called function by function.
-#include "host/mouse_driver.h"
+#include "pc/mouse_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,7 @@ namespace {
 
 using pointer::Registers;
 
-Registers Call(host::MouseDriver& d, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
-               uint16_t dx = 0) {
+Registers Call(pc::MouseDriver& d, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
   Registers r{ax, bx, cx, dx};
   d.Interrupt(r);
   return r;
@@ -21,13 +20,13 @@ Registers Call(host::MouseDriver& d, uint16_t ax, uint16_t bx = 0, uint16_t cx =
 int16_t Signed(uint16_t w) { return static_cast<int16_t>(w); }
 
 TEST(MouseDriver, ResetAnswersAndStartsAfresh) {
-  host::MouseDriver d;
+  pc::MouseDriver d;
   Call(d, 7, 0, 100, 200);
   Call(d, 8, 0, 50, 60);
   d.MoveTo(150, 55);
-  d.Press(host::Button::kLeft);
-  d.Press(host::Button::kRight);
-  d.Release(host::Button::kRight);
+  d.Press(pc::Button::kLeft);
+  d.Press(pc::Button::kRight);
+  d.Release(pc::Button::kRight);
   Call(d, 1);
   Call(d, 2);
   Call(d, 2);
@@ -35,7 +34,7 @@ TEST(MouseDriver, ResetAnswersAndStartsAfresh) {
   const Registers r = Call(d, 0);
   EXPECT_EQ(r.ax, 0xFFFF);
   EXPECT_EQ(r.bx, 3);
-  const host::DriverState& s = d.state();
+  const pc::DriverState& s = d.state();
   EXPECT_EQ(s.x, 320);
   EXPECT_EQ(s.y, 240);
   EXPECT_EQ(s.min_x, 0);
@@ -55,7 +54,7 @@ TEST(MouseDriver, ResetAnswersAndStartsAfresh) {
 }
 
 TEST(MouseDriver, VisibilityCounterNeverAboveZeroNoLowerLimit) {
-  host::MouseDriver d;
+  pc::MouseDriver d;
   const std::vector<std::pair<int, int>> steps = {
       {0, -1}, {1, 0}, {1, 0}, {2, -1}, {2, -2}, {2, -3}, {1, -2},
       {1, -1}, {1, 0}, {1, 0}, {2, -1}, {0, -1}, {1, 0},  {0, -1},
@@ -82,7 +81,7 @@ TEST(MouseDriver, RangesAreInclusiveWithBothEndsReachable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host::MouseDriver d;
+    pc::MouseDriver d;
     Call(d, 0);
     Call(d, 7, 0, static_cast<uint16_t>(c.x1), static_cast<uint16_t>(c.x2));
     Call(d, 8, 0, static_cast<uint16_t>(c.y1), static_cast<uint16_t>(c.y2));
@@ -110,16 +109,16 @@ TEST(MouseDriver, RangesAreInclusiveWithBothEndsReachable) {
 }
 
 TEST(MouseDriver, CountsArePerButtonAndPerKindAndStartAgainWhenRead) {
-  host::MouseDriver d;
+  pc::MouseDriver d;
   Call(d, 0);
   d.MoveTo(10, 20);
-  d.Press(host::Button::kLeft);
+  d.Press(pc::Button::kLeft);
   d.MoveTo(11, 21);
-  d.Release(host::Button::kLeft);
+  d.Release(pc::Button::kLeft);
   d.MoveTo(12, 22);
-  d.Press(host::Button::kLeft);
+  d.Press(pc::Button::kLeft);
   d.MoveTo(40, 50);
-  d.Press(host::Button::kRight);
+  d.Press(pc::Button::kRight);
 
   Registers r = Call(d, 5, 0);
   EXPECT_EQ(r.ax, 3);  // status now: left and right held
@@ -143,10 +142,10 @@ TEST(MouseDriver, CountsArePerButtonAndPerKindAndStartAgainWhenRead) {
 }
 
 TEST(MouseDriver, NoSuchButtonAnswersStatusAndNothingCounted) {
-  host::MouseDriver d;
+  pc::MouseDriver d;
   Call(d, 0);
   d.MoveTo(70, 80);
-  d.Press(host::Button::kLeft);
+  d.Press(pc::Button::kLeft);
   for (const uint16_t button : std::initializer_list<uint16_t>{3, 255, 256, 0x8000, 0xFFFF}) {
     for (const uint16_t function : std::initializer_list<uint16_t>{5, 6}) {
       const Registers r = Call(d, function, button);
@@ -160,7 +159,7 @@ TEST(MouseDriver, NoSuchButtonAnswersStatusAndNothingCounted) {
 }
 
 TEST(MouseDriver, UnknownFunctionsLeaveTheRegistersAlone) {
-  host::MouseDriver d;
+  pc::MouseDriver d;
   for (const uint16_t function : std::initializer_list<uint16_t>{9, 0x21, 0xFFFF}) {
     Registers r{function, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     d.Interrupt(r);
@@ -173,7 +172,7 @@ TEST(MouseDriver, UnknownFunctionsLeaveTheRegistersAlone) {
 
 // What a host driver sees of the calls: every function announced before
 // it is answered, so that events taken then are in the answer.
-class HookedDriver : public host::MouseDriver {
+class HookedDriver : public pc::MouseDriver {
  public:
   std::vector<int> before;
   int positions_set = 0;
@@ -184,7 +183,7 @@ class HookedDriver : public host::MouseDriver {
     before.push_back(pointer::FunctionNumber(function));
     if (function == pointer::MouseFunction::kPressInfo) {
       MoveTo(77, 88);
-      Press(host::Button::kLeft);
+      Press(pc::Button::kLeft);
     }
   }
   void OnPositionSet() override { ++positions_set; }

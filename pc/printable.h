@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace pc {
 
 // At most this many bytes of a word are echoed.
 constexpr size_t kEchoedWordBytes = 40;
@@ -22,4 +22,4 @@ std::string Printable(std::string_view text, size_t limit = kEchoedPathBytes,
 // A word in double quotes; a cut word is followed by its length in bytes.
 std::string Quoted(std::string_view word);
 
-}  // namespace host
+}  // namespace pc

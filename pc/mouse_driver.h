@@ -8,7 +8,7 @@
 
 #include "pointer/int33.h"
 
-namespace host {
+namespace pc {
 
 enum class Button : uint8_t { kLeft = 0, kRight = 1, kMiddle = 2 };
 constexpr int kButtonCount = 3;
@@ -63,4 +63,4 @@ class MouseDriver : public pointer::InterruptHandler {
   void ClampToRange();
 };
 
-}  // namespace host
+}  // namespace pc

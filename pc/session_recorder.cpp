@@ -1,15 +1,15 @@
-#include "host/session_recorder.h"
+#include "pc/session_recorder.h"
 
 #include <sys/stat.h>
 
-#include "host/replay_script.h"
+#include "pc/replay_script.h"
 
-namespace host {
+namespace pc {
 
 std::unique_ptr<SessionRecorder> SessionRecorder::Create(const std::string& path,
                                                          std::string& error) {
-  const SafeFileOptions options{.replace = true, .kept_suffix = std::string(kRecordingSuffix)};
-  if (const auto target = FindWriteTarget(path, error); target && !target->direct) {
+  const os::SafeFileOptions options{.replace = true, .kept_suffix = std::string(kRecordingSuffix)};
+  if (const auto target = os::FindWriteTarget(path, error); target && !target->direct) {
     const std::string recording = target->path + options.kept_suffix;
     struct stat st {};
     if (::lstat(recording.c_str(), &st) == 0) {
@@ -19,7 +19,7 @@ std::unique_ptr<SessionRecorder> SessionRecorder::Create(const std::string& path
       return nullptr;
     }
   }
-  std::unique_ptr<SafeFile> file = SafeFile::Open(path, error, options);
+  std::unique_ptr<os::SafeFile> file = os::SafeFile::Open(path, error, options);
   if (!file) return nullptr;
   std::unique_ptr<SessionRecorder> r(new SessionRecorder(std::move(file)));
   r->Line("# equipot session: one action per button poll; replay with --replay");
@@ -46,8 +46,8 @@ void SessionRecorder::Click(int x, int y, Button b) {
   Line("click " + std::to_string(x) + " " + std::to_string(y) + " " + std::string(ButtonWord(b)));
 }
 
-WriteResult SessionRecorder::Finish() { return file_->Commit(); }
+os::WriteResult SessionRecorder::Finish() { return file_->Commit(); }
 
 void SessionRecorder::Discard() { file_->Discard(); }
 
-}  // namespace host
+}  // namespace pc

@@ -1,9 +1,9 @@
-#include "host/mouse_driver.h"
+#include "pc/mouse_driver.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace host {
+namespace pc {
 
 namespace {
 
@@ -129,4 +129,4 @@ void MouseDriver::Reset() {
 
 void MouseDriver::ClampToRange() { MoveTo(state_.x, state_.y); }
 
-}  // namespace host
+}  // namespace pc

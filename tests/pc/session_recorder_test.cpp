@@ -1,6 +1,6 @@
 // --record never destroys a lesson: the old file stays until the new
 // recording ends in order, and a recording cut short keeps every action.
-#include "host/session_recorder.h"
+#include "pc/session_recorder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,13 +14,13 @@
 #include <set>
 #include <sstream>
 
-#include "host/replay_script.h"
-#include "tests/host/test_files.h"
+#include "pc/replay_script.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using host::Button;
+using pc::Button;
 using test_files::Names;
 using test_files::Slurp;
 
@@ -37,7 +37,7 @@ class Recorder : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // A few actions, checking that each is in the file the moment it is taken.
-  void RecordSome(host::SessionRecorder& r) {
+  void RecordSome(pc::SessionRecorder& r) {
     const fs::path recording = r.writing_path();
     r.Move(200, 200);
     EXPECT_EQ(Slurp(recording), std::string(kHeader) + "move 200 200\n");
@@ -53,12 +53,12 @@ class Recorder : public ::testing::Test {
 
 TEST_F(Recorder, TheOldLessonStaysUntilTheNewOneEndsInOrder) {
   std::string error;
-  auto r = host::SessionRecorder::Create(lesson_.string(), error);
+  auto r = pc::SessionRecorder::Create(lesson_.string(), error);
   ASSERT_TRUE(r) << error;
   EXPECT_EQ(r->writing_path(), lesson_.string() + ".recording");
   RecordSome(*r);
   EXPECT_EQ(Slurp(lesson_), kOldLesson);
-  const host::WriteResult done = r->Finish();
+  const os::WriteResult done = r->Finish();
   ASSERT_TRUE(done) << done.error;
   EXPECT_EQ(done.path, lesson_.string());
   EXPECT_EQ(Slurp(lesson_),
@@ -68,7 +68,7 @@ TEST_F(Recorder, TheOldLessonStaysUntilTheNewOneEndsInOrder) {
 
 TEST_F(Recorder, ASessionThatNeverRanLeavesTheOldLesson) {
   std::string error;
-  auto r = host::SessionRecorder::Create(lesson_.string(), error);
+  auto r = pc::SessionRecorder::Create(lesson_.string(), error);
   ASSERT_TRUE(r) << error;
   r->Discard();
   EXPECT_EQ(Slurp(lesson_), kOldLesson);
@@ -79,7 +79,7 @@ TEST_F(Recorder, AnUnfinishedRecordingIsNeverOverwritten) {
   const fs::path leftover = dir_ / "lesson.txt.recording";
   std::ofstream(leftover) << "# cut short\nclick 1 2\n";
   std::string error;
-  EXPECT_FALSE(host::SessionRecorder::Create(lesson_.string(), error));
+  EXPECT_FALSE(pc::SessionRecorder::Create(lesson_.string(), error));
   EXPECT_EQ(error, leftover.string() +
                        " is there already, left by a recording that did not end: replay it, "
                        "rename it or remove it");
@@ -88,7 +88,7 @@ TEST_F(Recorder, AnUnfinishedRecordingIsNeverOverwritten) {
   fs::remove(leftover);
   std::ofstream(dir_ / "victim") << "precious";
   fs::create_symlink(dir_ / "victim", leftover);
-  EXPECT_FALSE(host::SessionRecorder::Create(lesson_.string(), error));
+  EXPECT_FALSE(pc::SessionRecorder::Create(lesson_.string(), error));
   EXPECT_EQ(Slurp(dir_ / "victim"), "precious");
   EXPECT_EQ(Slurp(lesson_), kOldLesson);
 }
@@ -98,7 +98,7 @@ TEST_F(Recorder, ALinkedLessonIsRecordedBesideTheFileItNames) {
   fs::rename(lesson_, dir_ / "lessons" / "real.txt");
   fs::create_symlink(dir_ / "lessons" / "real.txt", lesson_);
   std::string error;
-  auto r = host::SessionRecorder::Create(lesson_.string(), error);
+  auto r = pc::SessionRecorder::Create(lesson_.string(), error);
   ASSERT_TRUE(r) << error;
   EXPECT_EQ(r->writing_path(), (dir_ / "lessons" / "real.txt.recording").string());
   RecordSome(*r);
@@ -114,7 +114,7 @@ TEST_F(Recorder, AFifoGetsTheLinesAsTheyCome) {
   auto read = std::async(std::launch::async, [&fifo] { return Slurp(fifo); });
   std::string error;
   {
-    auto r = host::SessionRecorder::Create(fifo.string(), error);
+    auto r = pc::SessionRecorder::Create(fifo.string(), error);
     ASSERT_TRUE(r) << error;
     r->Move(3, 4);
     EXPECT_TRUE(r->Finish());
@@ -129,7 +129,7 @@ TEST_F(Recorder, KilledMidSessionEveryActionIsKept) {
   const pid_t child = ::fork();
   if (child == 0) {
     std::string error;
-    auto r = host::SessionRecorder::Create(lesson_.string(), error);
+    auto r = pc::SessionRecorder::Create(lesson_.string(), error);
     if (!r) ::_exit(1);
     r->Move(200, 200);
     r->Press(Button::kLeft);
@@ -142,12 +142,12 @@ TEST_F(Recorder, KilledMidSessionEveryActionIsKept) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   EXPECT_EQ(Slurp(lesson_), kOldLesson);
-  const auto replay = host::LoadReplayScript(lesson_.string() + ".recording");
+  const auto replay = pc::LoadReplayScript(lesson_.string() + ".recording");
   ASSERT_TRUE(replay.script) << replay.error;
   ASSERT_EQ(replay.script->actions.size(), 5u);
-  EXPECT_EQ(replay.script->actions[3].kind, host::ReplayAction::Kind::kMove);
+  EXPECT_EQ(replay.script->actions[3].kind, pc::ReplayAction::Kind::kMove);
   EXPECT_EQ(replay.script->actions[3].x, 370);
-  EXPECT_EQ(replay.script->actions[4].kind, host::ReplayAction::Kind::kPress);
+  EXPECT_EQ(replay.script->actions[4].kind, pc::ReplayAction::Kind::kPress);
 }
 
 }  // namespace

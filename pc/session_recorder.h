@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "host/mouse_driver.h"
-#include "host/safe_file.h"
+#include "os/safe_file.h"
+#include "pc/mouse_driver.h"
 
-namespace host {
+namespace pc {
 
 constexpr std::string_view kRecordingSuffix = ".recording";
 
@@ -33,7 +33,7 @@ class SessionRecorder {
   // The session ended in order: the recording becomes FILE. On failure
   // (a write or the rename failed), FILE stays as it was and whatever was
   // recorded stays in writing_path().
-  WriteResult Finish();
+  os::WriteResult Finish();
   // Nothing worth keeping was recorded (graphics never started): the
   // recording goes, FILE stays as it was.
   void Discard();
@@ -42,9 +42,9 @@ class SessionRecorder {
   const std::string& writing_path() const { return file_->writing_path(); }
 
  private:
-  explicit SessionRecorder(std::unique_ptr<SafeFile> file) : file_(std::move(file)) {}
+  explicit SessionRecorder(std::unique_ptr<os::SafeFile> file) : file_(std::move(file)) {}
   void Line(std::string text);
-  std::unique_ptr<SafeFile> file_;
+  std::unique_ptr<os::SafeFile> file_;
 };
 
-}  // namespace host
+}  // namespace pc
