@@ -1,5 +1,5 @@
-// A build beside the bare arithmetic it needs. Built over the counting twin
-// of a field library: BM_Count_* runs a build and reports how many
+// A build beside the bare arithmetic it needs. BM_Count_* runs a build over
+// counted arithmetic, instantiated here (field/build.h), and reports how many
 // operations of each kind it made (cold: the first build with every
 // distance still to be worked out; warm: the same build again), and
 // BM_Limit_* then times that many operations alone, each kind in a loop of
@@ -17,6 +17,8 @@
 #include <string>
 
 #include "bench/bench_fields.h"
+#include "field/arithmetic.h"
+#include "field/build.h"
 #include "field/construction.h"
 #include "field/field_state.h"
 #include "field/operation_count.h"
@@ -30,8 +32,6 @@ using field::Extended;
 using field::OperationCounts;
 using Held = field::real6_detail::Storage;  // what a Real6 holds
 
-static_assert(field::kCountOperations, "limit_bench needs a counting field library");
-
 // The operations of one build of the field, cold or warm.
 OperationCounts CountBuild(const char* name, bool cold) {
   const bench::BenchField& f = bench::FieldNamed(name);
@@ -42,7 +42,7 @@ OperationCounts CountBuild(const char* name, bool cold) {
   field::State().StepOffset = {};
   field::State().LastBuildSlot = 0;
   field::CountedOperations() = {};
-  field::BuildEquipotentials(canvas);
+  field::BuildEquipotentialsOver<field::Counted<field::Arithmetic>>(canvas);
   return field::CountedOperations();
 }
 
@@ -77,7 +77,7 @@ struct Operands {
                               field::ExtFromInt(1009));
     }
   }
-  // Rounded to a Real6 the way the bits do it, uncounted.
+  // Rounded to a Real6 the way the bits do it.
   static Held Hold(Extended x) {
     return field::real6_detail::Store(field::FromReal6(field::ToReal6ByParts(x)));
   }
@@ -89,15 +89,6 @@ const Operands& TheOperands() {
 }
 
 Extended Load(const Held& h) { return field::real6_detail::Load(h); }
-
-// The rounding the program uses, without its counter.
-field::Real6 Round(Extended x) {
-  if constexpr (field::kSoftWorkingPrecision) {
-    return field::ToReal6ByParts(x);
-  } else {
-    return field::ToReal6BySplitting(x);
-  }
-}
 
 // n operations of one kind, independent of one another, each result kept.
 template <typename Kernel>
@@ -135,7 +126,7 @@ KindTimes TimeArithmetic(const OperationCounts& c) {
   const uint64_t paired = c.roundings < c.additions ? c.roundings : c.additions;
   t.roundings = TimeKernel(paired, [](const Operands& o, std::size_t i) {
     return field::real6_detail::Store(
-        field::FromReal6(Round(field::ExtAdd(Load(o.sum[i]), o.full[i]))));
+        field::FromReal6(field::ToReal6(field::ExtAdd(Load(o.sum[i]), o.full[i]))));
   });
   t.additions = TimeKernel(c.additions - paired, [](const Operands& o, std::size_t i) {
     return Keep(field::ExtAdd(Load(o.sum[i]), Load(o.factor[i])));
@@ -163,14 +154,15 @@ void SetCounts(benchmark::State& state, const OperationCounts& c) {
   state.counters["comparisons"] = static_cast<double>(c.comparisons);
   state.counters["roundings"] = static_cast<double>(c.roundings);
   // The share of each kind of result the fast path left to the exact path, in percent.
-  auto fallback = [&state](const char* name, uint64_t fast, uint64_t exact) {
-    if (fast + exact < 100) return;  // too few to say
-    state.counters[name] = 100.0 * static_cast<double>(exact) / static_cast<double>(fast + exact);
+  auto fallback = [&state](const char* name, const field::FastAndExact& n) {
+    if (n.fast + n.exact < 100) return;  // too few to say
+    state.counters[name] =
+        100.0 * static_cast<double>(n.exact) / static_cast<double>(n.fast + n.exact);
   };
-  fallback("terms_exact_pct", c.fast_terms, c.exact_terms);
-  fallback("distances_exact_pct", c.fast_distances, c.exact_distances);
-  fallback("gaps_exact_pct", c.fast_gaps, c.exact_gaps);
-  fallback("scores_exact_pct", c.fast_scores, c.exact_scores);
+  fallback("terms_exact_pct", c.terms);
+  fallback("distances_exact_pct", c.distances);
+  fallback("gaps_exact_pct", c.gaps);
+  fallback("scores_exact_pct", c.scores);
   state.SetLabel(field::WorkingPrecisionName(field::kWorkingPrecision));
 }
 

@@ -1,16 +1,17 @@
 #pragma once
-// How many working-precision operations and six-byte roundings the sums make,
-// counted in a library built for the benchmarks (EQUIPOT_COUNT_OPERATIONS,
-// which compiles potential.cpp a second time); in every other build the
-// counting is nothing.
+// How many working-precision operations and six-byte roundings a build's
+// sums make, and how often the fast path gave the result: counted by the
+// sums over Counted arithmetic (arithmetic.h), which only the benchmarks
+// instantiate.
 
 #include <cstdint>
 
-#ifndef EQUIPOT_COUNT_OPERATIONS
-#define EQUIPOT_COUNT_OPERATIONS 0
-#endif
-
 namespace field {
+
+// The results of one kind the fast path gave, and those it left to the exact path.
+struct FastAndExact {
+  uint64_t fast = 0, exact = 0;
+};
 
 struct OperationCounts {
   uint64_t additions = 0;  // additions and subtractions
@@ -19,31 +20,13 @@ struct OperationCounts {
   uint64_t square_roots = 0;
   uint64_t comparisons = 0;
   uint64_t roundings = 0;  // ToReal6
-  // The fast path: the results it gave, and those it left to the exact path.
-  uint64_t fast_terms = 0, exact_terms = 0;  // potential and slope terms
-  uint64_t fast_distances = 0, exact_distances = 0;
-  uint64_t fast_gaps = 0, exact_gaps = 0;      // seed gaps
-  uint64_t fast_scores = 0, exact_scores = 0;  // trace scores, compared and kept
+  FastAndExact terms;      // potential and slope terms
+  FastAndExact distances;
+  FastAndExact gaps;    // seed gaps
+  FastAndExact scores;  // trace scores, compared and kept
 };
 
 // The counts so far; a benchmark resets them with `= {}`.
 OperationCounts& CountedOperations();
-
-// A counting library holds the sums compiled to count beside the rest of the
-// model compiled bare: what differs between the two is named apart, so that
-// no inline function has two definitions in one program.
-#if EQUIPOT_COUNT_OPERATIONS
-inline namespace counted {
-#else
-inline namespace uncounted {
-#endif
-
-constexpr bool kCountOperations = EQUIPOT_COUNT_OPERATIONS != 0;
-
-inline void Count(uint64_t OperationCounts::*kind, uint64_t n = 1) {
-  if constexpr (kCountOperations) CountedOperations().*kind += n;
-}
-
-}  // namespace counted or uncounted
 
 }  // namespace field

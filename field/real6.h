@@ -8,7 +8,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "field/operation_count.h"
 #include "field/working_precision.h"
 
 namespace field {
@@ -121,28 +120,16 @@ class FloatingPointOverflow : public std::runtime_error {
 // dropped bit alone; zero below 2^-128; throws FloatingPointOverflow at 2^127.
 // Two ways that give the same result for every value: on the significand's
 // bits, and by splitting the value with the working precision's own
-// operations, which keeps a hardware value in its registers. The sums, which
-// count their roundings whichever way they take, call it uncounted.
+// operations, which keeps a hardware value in its registers.
 Real6 ToReal6ByParts(Extended x);
 Real6 ToReal6BySplitting(Extended x);
-inline Real6 ToReal6Uncounted(Extended x) {
+inline Real6 ToReal6(Extended x) {
   if constexpr (kSoftWorkingPrecision) {
     return ToReal6ByParts(x);  // a software value is held as its parts
   } else {
     return ToReal6BySplitting(x);
   }
 }
-// Counted where the sums count (operation_count.h).
-#if EQUIPOT_COUNT_OPERATIONS
-inline namespace counted {
-#else
-inline namespace uncounted {
-#endif
-inline Real6 ToReal6(Extended x) {
-  Count(&OperationCounts::roundings);
-  return ToReal6Uncounted(x);
-}
-}  // namespace counted or uncounted
 // Exact.
 inline Extended FromReal6(Real6 v) { return real6_detail::Load(v.value_); }
 // Exact for every 32-bit integer.
