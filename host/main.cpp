@@ -20,7 +20,6 @@
 #include "host/lesson_source.h"
 #include "host/options.h"
 #include "host/picture_file.h"
-#include "host/shown_replay.h"
 #include "host/signals.h"
 #include "host/window.h"
 #include "os/process.h"
@@ -28,8 +27,9 @@
 #include "pc/png_file.h"
 #include "pc/printable.h"
 #include "pc/replay_script.h"
-#include "pc/scripted_mouse.h"
+#include "pc/session_mouse.h"
 #include "pc/session_recorder.h"
+#include "pc/signal_flag.h"
 #include "pointer/int33.h"
 
 namespace {
@@ -46,6 +46,15 @@ host::PictureOutcome SavePicture() {
   if (saved) return {true, saved.path};
   return {false, "cannot write " + pc::Printable(saved.path) + ": " + saved.error};
 }
+
+// F1 in the window: the help page in the desktop's browser, by the program's
+// one opener.
+host::DesktopOpener& HelpOpener() {
+  static host::DesktopOpener opener;
+  return opener;
+}
+std::string OpenHelp() { return HelpOpener().Start(host::FindHelpPage(ExecutableDir()).path); }
+std::optional<std::string> HelpEnded() { return HelpOpener().Ended(); }
 
 // A shot writes a picture file below the current folder, whatever the
 // folder holds: a script may be a stranger's. The name was checked as the
@@ -143,17 +152,19 @@ int Run(const host::Options& options) {
   host::HeadlessDisplay headless;
   NoWindow no_window;
   std::unique_ptr<host::Window> window;
-  std::unique_ptr<pc::ScriptedMouse> scripted;
   if (!script || options.show) {
     host::WindowRequest request;
     request.scale = options.scale;
     request.fullscreen = options.fullscreen;
+    request.shown_lesson = script.has_value();
     request.screen = &gfx::Screen();
     request.palette = gfx::kVgaPalette;
     request.icon = app::ChargeGlyphPicture(app::kIconChargeValue);
     request.exit_if_signalled = pc::ExitIfSignalled;
     request.save_picture = SavePicture;
     request.help = host::FindHelpPage(ExecutableDir());
+    request.open_help = OpenHelp;
+    request.help_ended = HelpEnded;
     host::LoadedWindow loaded = host::LoadWindow(request, ExecutableDir());
     window = std::move(loaded.window);
     no_window.error = loaded.error;  // said when graphics fails to start
@@ -161,24 +172,24 @@ int Run(const host::Options& options) {
   } else {
     gfx::SetDisplay(&headless);
   }
-  if (script && options.show && window) {
-    scripted = std::make_unique<host::ShownReplay>(std::move(*script), *window, pace_ms);
-    window->ShowPointerOf(scripted.get());
-  } else if (script) {
-    scripted = std::make_unique<pc::ScriptedMouse>(std::move(*script), pc::WritePngShot);
+  // A lesson shown in the window keeps its pace and holds its last screen;
+  // headless it plays at once and its end ends the run.
+  std::optional<pc::Lesson> lesson;
+  if (script) {
+    lesson = pc::Lesson{std::move(*script), pc::WritePngShot, window ? pace_ms : 0, true,
+                        window ? pc::AfterLesson::kHold : pc::AfterLesson::kEnd};
   }
-  if (scripted) {
-    pointer::SetMouseVector(scripted.get());
-  } else if (window) {
-    window->SetRecorder(recorder.get());
-    pointer::SetMouseVector(&window->mouse());
-  }
+  const bool live = !lesson;
+  pc::SessionMouse mouse(window.get(), std::move(lesson));
+  if (window) window->ShowPointerOf(&mouse);
+  if (live) mouse.SetRecorder(recorder.get());
+  pointer::SetMouseVector(&mouse);
 
   const app::ProgramEnd end = app::RunToEnd(resources);
   if (!end.fatal_error.empty()) std::cerr << "equipot: fatal error: " << end.fatal_error << "\n";
   int code = end.exit.code;
   const bool graphics_started = !gfx::State().init_failed;
-  if (window) window->SetRecorder(nullptr);
+  mouse.SetRecorder(nullptr);
   pointer::SetMouseVector(nullptr);
   gfx::SetDisplay(nullptr);
 

@@ -14,7 +14,6 @@
 #include "os/process.h"
 #include "pc/live_pointer.h"
 #include "pc/pointer_arrow.h"
-#include "pc/session_recorder.h"
 
 namespace host {
 
@@ -23,17 +22,6 @@ namespace {
 constexpr int kDefaultRefreshHz = 60;
 // How long F12's or F1's outcome stays in the title.
 constexpr uint32_t kNoteMs = 4000;
-// How long a poll that finds nothing waits for an event. Any event ends the
-// wait at once, so this costs no latency; it only sets how often an idle
-// program wakes.
-constexpr int kIdleWaitMs = 100;
-
-constexpr int kArrowWidth = [] {
-  size_t widest = 0;
-  for (const std::string_view row : pc::kArrow) widest = std::max(widest, row.size());
-  return static_cast<int>(widest);
-}();
-
 uint32_t Argb(const gfx::Rgb& c) {
   return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
 }
@@ -98,46 +86,35 @@ extern "C" int SDLCALL FilterEvent(void* window, SDL_Event* e) {
 
 }  // namespace
 
-void SdlMouse::BeforeFunction(pointer::MouseFunction function) {
-  window_.Service();
-  if (!pc::IsButtonPoll(function)) return;
-  window_.EndIfAsked();
-  if (!TakeOneAction()) {
-    window_.WaitForInput(kIdleWaitMs);
-    TakeOneAction();
-  }
-}
-
-void SdlMouse::OnPositionSet() { window_.WarpPointer(state_.x, state_.y); }
-
-bool SdlMouse::TakeOneAction() {
+void SdlWindow::TakePointerEvents(std::deque<pc::PointerEvent>& queue) {
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, kMouseFirst, kMouseLast) == 1) {
     pc::PointerEvent event;
     pc::Button b;
     if (e.type == SDL_MOUSEMOTION) {
       event = {pc::PointerEvent::Kind::kMove, 0, 0, pc::Button::kLeft};
-      window_.ToScreen(e.motion.x, e.motion.y, event.x, event.y);
+      ToScreen(e.motion.x, e.motion.y, event.x, event.y);
     } else if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
                ToButton(e.button.button, b)) {
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
       event = {down ? pc::PointerEvent::Kind::kDown : pc::PointerEvent::Kind::kUp, 0, 0, b};
-      window_.ToScreen(e.button.x, e.button.y, event.x, event.y);
+      ToScreen(e.button.x, e.button.y, event.x, event.y);
     } else {
       continue;  // wheel etc.
     }
-    events_.push_back(event);
+    queue.push_back(event);
   }
-  if (!pc::TakeOneAction(events_, *this, recorder_)) return false;
-  window_.TookAction();
-  return true;
 }
 
-bool SdlMouse::HasQueuedEvents() const {
-  return !events_.empty() || SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, kMouseFirst, kMouseLast) > 0;
+bool SdlWindow::HasQueuedEvents() const {
+  return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, kMouseFirst, kMouseLast) > 0;
 }
 
-SdlWindow::SdlWindow(const WindowRequest& request) : request_(request), mouse_(*this) {}
+double SdlWindow::NowMs() const { return static_cast<double>(SDL_GetTicks64()); }
+
+void SdlWindow::LessonDone() { SetTitle(std::string(kLessonEndedTitle)); }
+
+SdlWindow::SdlWindow(const WindowRequest& request) : request_(request) {}
 
 SdlWindow::~SdlWindow() {
   // A lost display takes no more calls: the process is ending anyway.
@@ -212,8 +189,7 @@ bool SdlWindow::Open() {
     return Failed(why);
   }
   SDL_ShowCursor(SDL_DISABLE);
-  shown_pixels_.assign(static_cast<size_t>(gfx::kScreenWidth) * gfx::kScreenHeight, 0);
-  shown_valid_ = false;  // the first frame comes with the first Service
+  presenter_.Invalidate();  // the first frame comes with the first Service
   return true;
 }
 
@@ -269,11 +245,10 @@ void SdlWindow::TookAction() {
   PublishState(false);
 }
 
-void SdlWindow::EndIfAsked() {
-  request_.exit_if_signalled();
-  if (!end_asked_) return;
-  PresentIfDue(true);
-  os::ExitProcess(os::Ending::kWindowClosed);
+std::optional<os::Ending> SdlWindow::EndAsked() {
+  if (!end_asked_) return std::nullopt;
+  PresentIfDue(true);  // the last frame shown
+  return os::Ending::kWindowClosed;
 }
 
 void SdlWindow::Close() {
@@ -297,7 +272,7 @@ void SdlWindow::Refresh(const gfx::Framebuffer&) {
 
 void SdlWindow::Service() {
   // A shown lesson ends at once; the real mouse's run at its next button poll.
-  if (shown_driver_ != &mouse_) {
+  if (request_.shown_lesson) {
     request_.exit_if_signalled();
     if (end_asked_) os::ExitProcess(os::Ending::kWindowClosed);
   }
@@ -310,9 +285,12 @@ void SdlWindow::Service() {
          SDL_PeepEvents(&e, 1, SDL_GETEVENT, kMouseLast + 1, SDL_LASTEVENT) == 1) {
     HandleOtherEvent(e);
   }
-  if (shown_driver_ != &mouse_) SDL_FlushEvents(kMouseFirst, kMouseLast);
-  if (help_opener_.running() > 0) {
-    if (const auto ended = help_opener_.Ended(); ended && !ended->empty()) HelpNotOpened(*ended);
+  if (request_.shown_lesson) SDL_FlushEvents(kMouseFirst, kMouseLast);
+  if (help_openers_ > 0) {
+    if (const auto ended = request_.help_ended()) {
+      --help_openers_;
+      if (!ended->empty()) HelpNotOpened(*ended);
+    }
   }
   if (!note_.empty() && SDL_TICKS_PASSED(SDL_GetTicks(), note_until_ms_)) {
     note_.clear();
@@ -321,10 +299,6 @@ void SdlWindow::Service() {
   PresentIfDue();
   EndIfDisplayLost();
 }
-
-void SdlWindow::WaitForEvent(int ms) { Wait(ms, false); }
-
-void SdlWindow::WaitForInput(int ms) { Wait(ms, true); }
 
 void SdlWindow::Wait(int ms, bool for_input) {
   if (!window_) return;
@@ -335,8 +309,8 @@ void SdlWindow::Wait(int ms, bool for_input) {
     const bool frame_waiting = !PresentIfDue();
     EndIfDisplayLost();
     if (for_input) {
-      EndIfAsked();
-      if (mouse_.HasQueuedEvents()) return;
+      // An ending asked is taken by the poll that waits.
+      if (end_asked_ || HasQueuedEvents()) return;
       if (!frame_waiting) PublishState(true);
     }
     const uint32_t now = SDL_GetTicks();
@@ -373,7 +347,7 @@ void SdlWindow::HandleOtherEvent(const SDL_Event& e) {
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          shown_valid_ = false;
+          presenter_.Invalidate();
           break;  // repaint
         default:
           break;
@@ -404,8 +378,9 @@ void SdlWindow::SavePicture() {
 
 void SdlWindow::OpenHelp() {
   const HelpPage& help = request_.help;
-  const std::string why = help.path.empty() ? help.error : help_opener_.Start(help.path);
+  const std::string why = help.path.empty() ? help.error : request_.open_help();
   if (!why.empty()) return HelpNotOpened(why);
+  ++help_openers_;
   Note("opening the help in the browser: " + help.path);
 }
 
@@ -434,7 +409,7 @@ void SdlWindow::ShowTitle() {
 void SdlWindow::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  shown_valid_ = false;
+  presenter_.Invalidate();
 }
 
 void SdlWindow::ToScreen(int wx, int wy, int& x, int& y) const {
@@ -465,47 +440,23 @@ pc::ScreenFit SdlWindow::CurrentFit() {
 }
 
 bool SdlWindow::PresentIfDue(bool force) {
-  if (!window_ || display_lost_) return true;
+  if (!window_ || display_lost_ || !shown_driver_) return true;
   const gfx::Framebuffer& screen = *request_.screen;
   const pc::DriverState& m = shown_driver_->state();
-  const bool pointer =
-      shown_driver_->PointerVisible() && (pointer_in_window_ || shown_driver_ != &mouse_);
-
-  // What changed: the screen's rows and columns that differ from what is
-  // shown, and the arrow where it was and where it is.
-  std::vector<ScreenRect> changed;
-  if (shown_valid_) {
-    ScreenRect r{gfx::kScreenWidth, gfx::kScreenHeight, 0, 0};
-    for (int y = 0; y < gfx::kScreenHeight; ++y) {
-      const size_t row = static_cast<size_t>(y) * gfx::kScreenWidth;
-      const uint8_t* now = screen.pixels.data() + row;
-      const uint8_t* was = shown_pixels_.data() + row;
-      if (std::memcmp(now, was, gfx::kScreenWidth) == 0) continue;
-      int first = 0, last = gfx::kScreenWidth - 1;
-      while (now[first] == was[first]) ++first;
-      while (now[last] == was[last]) --last;
-      r = {std::min(r.x0, first), std::min(r.y0, y), std::max(r.x1, last + 1), y + 1};
-    }
-    if (!r.empty()) changed.push_back(r);
-    const bool pointer_changed =
-        pointer != shown_pointer_ || (pointer && (m.x != shown_x_ || m.y != shown_y_));
-    if (pointer_changed) {
-      const auto arrow_at = [](int x, int y) {
-        return ScreenRect{x, y, x + kArrowWidth, y + static_cast<int>(pc::kArrow.size())};
-      };
-      if (shown_pointer_) changed.push_back(arrow_at(shown_x_, shown_y_));
-      if (pointer) changed.push_back(arrow_at(m.x, m.y));
-    }
-    if (changed.empty()) return true;
-  }
+  const pc::PointerView pointer{
+      m.x, m.y, shown_driver_->PointerVisible() && (pointer_in_window_ || request_.shown_lesson),
+      request_.shown_lesson};
+  pc::ShowChange change = presenter_.Changes(screen, pointer);
+  std::vector<ScreenRect> changed = change.Rects();
+  if (!change.whole && changed.empty()) return true;
   const uint32_t now = SDL_GetTicks();
-  if (shown_valid_ && !force && now - last_present_ms_ < frame_ms_) return false;
+  if (!change.whole && !force && now - last_present_ms_ < frame_ms_) return false;
 
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return true;
   const pc::ScreenFit fit = CurrentFit();
   std::vector<SDL_Rect> updated;
-  if (!shown_valid_ || !(fit == shown_fit_)) {
+  if (change.whole || !(fit == shown_fit_)) {
     // The whole drawable: the letterbox black, then the whole picture.
     const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
     const pc::DeviceRect& p = fit.picture;
@@ -524,11 +475,8 @@ bool SdlWindow::PresentIfDue(bool force) {
   }
   shown_fit_ = fit;
   shown_pointer_ = pointer;
-  shown_x_ = m.x;
-  shown_y_ = m.y;
   for (const ScreenRect& r : changed) DrawRect(surface, fit, r, updated);
-  std::memcpy(shown_pixels_.data(), screen.pixels.data(), shown_pixels_.size());
-  shown_valid_ = true;
+  presenter_.Shown(screen, pointer);
   last_present_ms_ = now;
   if (!updated.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, updated.data(), static_cast<int>(updated.size()));
@@ -551,12 +499,14 @@ void SdlWindow::DrawRect(SDL_Surface* surface, const pc::ScreenFit& fit, const S
   // One screen row in the window's format, the arrow over it.
   const auto rows = [&](int sy, int x0, int x1, pc::RowPixels& out) {
     screen_rows(sy, x0, x1, out);
-    const int arrow_row = sy - shown_y_;
-    if (!shown_pointer_ || arrow_row < 0 || arrow_row >= static_cast<int>(pc::kArrow.size()))
+    const int arrow_row = sy - shown_pointer_.y;
+    if (!shown_pointer_.visible || arrow_row < 0 ||
+        arrow_row >= static_cast<int>(pc::kArrow.size())) {
       return;
+    }
     const std::string_view shape = pc::kArrow[static_cast<size_t>(arrow_row)];
     for (size_t col = 0; col < shape.size(); ++col) {
-      const int x = shown_x_ + static_cast<int>(col);
+      const int x = shown_pointer_.x + static_cast<int>(col);
       if (x < x0 || x >= x1 || shape[col] == ' ') continue;
       out[static_cast<size_t>(x)] = shape[col] == 'X' ? black : white;
     }

@@ -1,13 +1,18 @@
 #pragma once
-// The real window and the real mouse: the framebuffer shown with the VGA
-// palette, fitted to the window and drawn at its resolution by the rule
-// every host shares (pc/screen_fit.h), and a mouse driver fed by the
-// window's events, mapped back through the same rule.
+// The real window: the framebuffer shown with the VGA palette, fitted to
+// the window and drawn at its resolution by the rule every host shares
+// (pc/screen_fit.h), and the host of the session's mouse
+// (pc/session_mouse.h): the real pointer's events, mapped back through the
+// same rule, taken only when the program polls the buttons. A close of the
+// window or a signal ends the run at a button poll, before it takes any
+// queued action: where a replay of the recording ends, with the reaction to
+// every action taken complete (a shown lesson ends at once).
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,42 +21,10 @@
 #include "host/window.h"
 #include "pc/live_pointer.h"
 #include "pc/mouse_driver.h"
+#include "pc/presenter.h"
 #include "pc/screen_fit.h"
 
-namespace pc {
-class SessionRecorder;
-}  // namespace pc
-
 namespace host {
-
-class SdlWindow;
-
-// The driver of the real mouse. Like the scripted driver, it changes its
-// state only when the program polls the buttons (functions 5 and 6), and by
-// one action per poll (host/live_pointer.h). When a poll finds nothing to do
-// it waits a little for the next event, so an idle program sleeps. A close
-// of the window or a signal ends the run at a button poll, before it takes
-// any queued action: where a replay of the recording ends, with the
-// reaction to every action taken complete.
-class SdlMouse : public pc::MouseDriver {
- public:
-  explicit SdlMouse(SdlWindow& window) : window_(window) {}
-
-  // Applies one action from the window's events; false when there was none.
-  bool TakeOneAction();
-  // Whether a pointer event waits to be taken.
-  bool HasQueuedEvents() const;
-  void SetRecorder(pc::SessionRecorder* recorder) { recorder_ = recorder; }
-
- protected:
-  void BeforeFunction(pointer::MouseFunction function) override;
-  void OnPositionSet() override;
-
- private:
-  SdlWindow& window_;
-  std::deque<pc::PointerEvent> events_;  // taken from the window, not yet by the program
-  pc::SessionRecorder* recorder_ = nullptr;
-};
 
 // A rectangle of screen pixels (what changed, the arrow's box).
 using pc::ScreenRect;
@@ -68,29 +41,26 @@ class SdlWindow : public Window {
   void Refresh(const gfx::Framebuffer& screen) override;
   std::string OpenError() const override { return open_error_; }
 
-  pc::MouseDriver& mouse() override { return mouse_; }
-  void SetRecorder(pc::SessionRecorder* recorder) override { mouse_.SetRecorder(recorder); }
   void ShowPointerOf(const pc::MouseDriver* driver) override { shown_driver_ = driver; }
-  void Service() override;
-  void WaitForEvent(int ms) override;
-  void SetTitle(const std::string& title) override;
 
-  // Moves the real pointer onto screen pixel (x, y).
-  void WarpPointer(int x, int y);
+  // The mouse's host.
+  void Service() override;
+  std::optional<os::Ending> EndAsked() override;
+  void TakePointerEvents(std::deque<pc::PointerEvent>& queue) override;
+  void Wait(int ms, bool for_input) override;
+  double NowMs() const override;
+  void TookAction() override;
+  void LessonDone() override;
+  void WarpPointer(int x, int y) override;
+
+  void SetTitle(const std::string& title);
+
   // The screen pixel under window point (wx, y), in the picture as shown.
   void ToScreen(int wx, int wy, int& x, int& y) const;
   // The window system went away: set from Xlib's handler, acted on by the
   // next Service or wait.
   void MarkDisplayLost() { display_lost_ = true; }
 
-  // At a button poll: ends the run when the window was closed or a signal
-  // came, with the last frame shown.
-  void EndIfAsked();
-  // At a button poll that found no action: waits up to ms for the pointer,
-  // the window shown and said to be waiting meanwhile.
-  void WaitForInput(int ms);
-  // The mouse took one more action: the program is busy with it.
-  void TookAction();
   // Called by SDL for each event it queues; false drops it.
   bool KeepEvent(const SDL_Event& e);
 
@@ -105,7 +75,8 @@ class SdlWindow : public Window {
   // The picture's place in the drawable as it is now (pc/screen_fit.h).
   pc::ScreenFit CurrentFit();
   void EndIfDisplayLost();
-  void Wait(int ms, bool for_input);
+  // Whether a pointer event waits in SDL's queue.
+  bool HasQueuedEvents() const;
   // The program's state as the window system can read it (the property
   // _EQUIPOT_STATE on an X11 window): "waiting" or "busy", the actions the
   // mouse has taken, and the last ping (an _EQUIPOT_PING client message)
@@ -122,8 +93,7 @@ class SdlWindow : public Window {
   void WatchDisplay();
 
   WindowRequest request_;
-  SdlMouse mouse_;
-  const pc::MouseDriver* shown_driver_ = &mouse_;
+  const pc::MouseDriver* shown_driver_ = nullptr;
   SDL_Window* window_ = nullptr;
   bool video_started_ = false;
   std::string open_error_;
@@ -138,17 +108,15 @@ class SdlWindow : public Window {
   uint32_t frame_ms_ = 16;  // one display refresh
   uint32_t last_present_ms_ = 0;
   // What the window shows now: only what differs from it is drawn again.
-  std::vector<uint8_t> shown_pixels_;
+  pc::Presenter presenter_;
   pc::ScreenFit shown_fit_;
-  bool shown_valid_ = false;
-  int shown_x_ = -1, shown_y_ = -1;
-  bool shown_pointer_ = false;
+  pc::PointerView shown_pointer_;
   bool pointer_in_window_ = true;  // no arrow while the real pointer is elsewhere
   // The title: the window's own, and a note shown after it for a while.
   std::string title_ = "equipot";
   std::string note_;
   uint32_t note_until_ms_ = 0;
-  DesktopOpener help_opener_;
+  size_t help_openers_ = 0;  // F1's openers not yet ended
 };
 
 }  // namespace host

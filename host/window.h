@@ -8,16 +8,15 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/charge_glyph.h"
 #include "gfx/graphics.h"
 #include "host/help_page.h"
 #include "pc/mouse_driver.h"
-
-namespace pc {
-class SessionRecorder;
-}  // namespace pc
+#include "pc/session_mouse.h"
 
 namespace host {
 
@@ -30,6 +29,9 @@ struct PictureOutcome {
 struct WindowRequest {
   int scale = 0;  // 0: the largest that fits the screen
   bool fullscreen = false;
+  // A lesson shown (--replay --show): it moves the pointer, the real
+  // pointer's events are dropped, and a close or a signal ends it at once.
+  bool shown_lesson = false;
   // The program's, not the module's.
   const gfx::Framebuffer* screen = nullptr;
   std::array<gfx::Rgb, 16> palette{};
@@ -37,22 +39,22 @@ struct WindowRequest {
   void (*exit_if_signalled)() = nullptr;
   PictureOutcome (*save_picture)() = nullptr;
   HelpPage help;  // what F1 opens in the desktop's browser
+  // F1: starts the desktop's opener on the help page, "" when it started,
+  // else why not; and an opener that ended since, "" when it did its work,
+  // else why not (nullopt while none has ended).
+  std::string (*open_help)() = nullptr;
+  std::optional<std::string> (*help_ended)() = nullptr;
 };
 
-class Window : public gfx::Display {
+// The title of a shown lesson's last screen.
+inline constexpr std::string_view kLessonEndedTitle = "equipot: the lesson has ended";
+
+// The window: the program's display, and the host of its mouse
+// (pc/session_mouse.h): the window's events, its waits, its clock.
+class Window : public gfx::Display, public pc::MouseHost {
  public:
-  // The real mouse's driver.
-  virtual pc::MouseDriver& mouse() = 0;
-  virtual void SetRecorder(pc::SessionRecorder* recorder) = 0;
-  // The driver whose pointer the window draws (the real mouse unless a
-  // script is being shown); the real mouse's events are then dropped.
+  // The driver whose pointer the window draws.
   virtual void ShowPointerOf(const pc::MouseDriver* driver) = 0;
-  // Handles the window's events (closing, exposure, keys) and shows the
-  // screen when it has changed. Mouse events stay queued for the mouse.
-  virtual void Service() = 0;
-  // Waits up to ms for any event.
-  virtual void WaitForEvent(int ms) = 0;
-  virtual void SetTitle(const std::string& title) = 0;
 };
 
 // The module's one entry point, looked up by this name.

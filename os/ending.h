@@ -33,6 +33,7 @@ enum class Ending : uint8_t {
   kDisplayLost,     // the window system went away
   kGraphicsFailed,  // graphics could not be started
   kShotFailed,      // a lesson's picture could not be written
+  kRestart,         // the page started a new session in place of this one
 };
 
 struct EndingText {
@@ -43,7 +44,7 @@ struct EndingText {
   std::string_view english;
 };
 
-inline constexpr std::array<EndingText, 9> kEndings{{
+inline constexpr std::array<EndingText, 10> kEndings{{
     {Ending::kExitButton, "exit-button", Code(ExitCode::kOk),
      "Программа завершена кнопкой «выход».", "The program was ended with its exit button."},
     {Ending::kChargeLimit, "charge-limit", Code(ExitCode::kOk),
@@ -67,6 +68,8 @@ inline constexpr std::array<EndingText, 9> kEndings{{
     {Ending::kShotFailed, "shot-failed", Code(ExitCode::kUsage),
      "Программа остановлена: снимок экрана, который просит урок, не удалось записать.",
      "The program stopped: a picture the lesson asks for could not be written."},
+    {Ending::kRestart, "restart", Code(ExitCode::kOk), "Начат новый сеанс.",
+     "A new session was started."},
 }};
 
 // The texts are UTF-8 whatever the compiler's default character set.
@@ -79,7 +82,7 @@ constexpr bool EveryEndingListedOnceInOrder() {
   return true;
 }
 static_assert(EveryEndingListedOnceInOrder() &&
-              kEndings.size() == static_cast<size_t>(Ending::kShotFailed) + 1);
+              kEndings.size() == static_cast<size_t>(Ending::kRestart) + 1);
 
 // The entry of an ending.
 constexpr const EndingText& Describe(Ending ending) {

@@ -12,8 +12,9 @@
 
 #include "gfx/graphics.h"
 #include "pc/live_pointer.h"
+#include "pc/presenter.h"
 #include "pc/replay_script.h"
-#include "pc/scripted_mouse.h"
+#include "pc/session_mouse.h"
 #include "pc/session_recorder.h"
 #include "pointer/int33.h"
 #include "web/browser.h"
@@ -24,11 +25,6 @@ namespace web {
 // its ".recording" file until the session ends).
 inline constexpr char kResourceDir[] = "/resources";
 inline constexpr char kSessionFile[] = "/session.txt";
-
-// The page asked for another session: the running one is given up.
-struct SessionRestart {
-  Command request;
-};
 
 class Session;
 
@@ -46,77 +42,52 @@ class PageDisplay : public gfx::Display {
   Session& session_;
 };
 
-// The mouse driver of the page. With a lesson it first plays the lesson, one
-// action per button poll after a pause (the pace, and with a pace the
-// lesson's waits), while the real pointer's events are dropped; when the
-// lesson is used up it goes on with the real pointer, one action per poll.
-// The recorder gets the lesson's actions as they are played, then the real
-// pointer's, so that it holds the session so far. A live poll gives the
-// browser a turn, and one with nothing to do waits for the page's next
-// event; a lesson without a pace gives it a turn once a frame.
-class PageMouse : public pc::ScriptedMouse {
- public:
-  PageMouse(Session& session, pc::ReplayScript lesson, bool has_lesson, int pace_ms);
-  void SetRecorder(pc::SessionRecorder* recorder) { recorder_ = recorder; }
-  bool playing_lesson() const { return playing_lesson_; }
-
- protected:
-  void BeforeFunction(pointer::MouseFunction function) override;
-
- private:
-  void LivePoll();
-  // Waits ms, taking the bar's commands, while the real pointer has no say.
-  void Pause(int ms);
-  // The lesson's action just taken, as the recorder writes the real
-  // pointer's; a move and a press in one poll waits for its release, to be
-  // written as a click.
-  void RecordTaken(const pc::DriverState& before);
-  void WritePendingClick(bool released);
-  Session& session_;
-  bool playing_lesson_;
-  int pace_ms_;
-  std::deque<pc::PointerEvent> events_;
-  pc::SessionRecorder* recorder_ = nullptr;
-  struct PendingClick {
-    int x = 0, y = 0;
-    pc::Button button = pc::Button::kLeft;
-  };
-  std::optional<PendingClick> pending_click_;
-};
-
-class Session {
+// The page as the host of the session's mouse (pc/session_mouse.h): with a
+// lesson the mouse first plays it, one action per button poll after a pause
+// (the pace, and with a pace the lesson's waits), while the real pointer's
+// events are dropped; when the lesson is used up it goes on with the real
+// pointer. The recorder gets the lesson's actions as they are played, then
+// the real pointer's, so that it holds the session so far. A live poll
+// gives the browser a turn, and one with nothing to do waits for the page's
+// next event; anything else gives it a turn once a frame. A new session
+// asked for ends this one at its next button poll (os::Ending::kRestart).
+class Session : public pc::MouseHost {
  public:
   explicit Session(const Command& request);
-  ~Session();
+  ~Session() override;
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   // Runs the program to its end and then serves the page until it asks for
   // the next session, which it returns.
   Command Run();
-  // Takes the page's commands; a request for a new session ends this one
-  // (SessionRestart).
-  void Service();
-  // Shows what changed, then gives the browser one turn (Yield) or waits
-  // for the page's input, at most ms (Wait). The page sees the screen only
-  // in its turns, so it is shown once a turn, not at every mouse call.
+
+  // The mouse's host.
+  void Service() override;
+  std::optional<os::Ending> EndAsked() override;
+  void TakePointerEvents(std::deque<pc::PointerEvent>& queue) override;
+  void Wait(int ms, bool for_input) override;
+  double NowMs() const override;
+  void LessonReacted(size_t n) override;
+  void LessonDone() override;
+
+ private:
+  // Takes the page's commands: pictures at once, a new session noted.
+  void TakeCommands();
+  // Shows what changed, then gives the browser one turn. The page sees the
+  // screen only in its turns, so it is shown once a turn, not at every
+  // mouse call.
   void Yield();
-  void Wait(int ms);
-  // A frame has passed since the browser's last turn.
   bool TurnDue() const;
   // Hands the page the screen, if it changed, and the pointer.
   void Present();
-  // The real pointer's events, kept for the next button poll.
-  void TakeEvents(std::deque<pc::PointerEvent>& queue);
+  void DropEvents();
 
- private:
   PageDisplay display_;
-  std::unique_ptr<PageMouse> mouse_;
+  std::unique_ptr<pc::SessionMouse> mouse_;
   std::unique_ptr<pc::SessionRecorder> recorder_;
-  std::vector<uint8_t> shown_;
-  int shown_x_ = -1, shown_y_ = -1;
-  bool shown_visible_ = false;
-  bool shown_scripted_ = false;
+  pc::Presenter presenter_;
+  std::optional<Command> next_;  // the new session asked for
   double last_turn_ms_ = 0;
 };
 

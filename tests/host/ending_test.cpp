@@ -22,7 +22,7 @@
 #include "host/signals.h"
 #include "pc/png_file.h"
 #include "pc/replay_script.h"
-#include "pc/scripted_mouse.h"
+#include "pc/session_mouse.h"
 #include "pointer/int33.h"
 #include "tests/app/flows.h"
 

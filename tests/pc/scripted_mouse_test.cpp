@@ -1,8 +1,6 @@
 // The scripted mouse through the pointer services, the way the program
 // polls it: one action per button poll, nothing else advances, and the end
 // of the script ends the run.
-#include "pc/scripted_mouse.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include "gfx/graphics.h"
 #include "os/process.h"
 #include "pc/png_file.h"
+#include "pc/session_mouse.h"
 #include "pointer/int33.h"
 #include "pointer/mouse_services.h"
 #include "pointer/pointer_services.h"

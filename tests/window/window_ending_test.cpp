@@ -13,6 +13,7 @@
 #include "gfx/graphics.h"
 #include "host/sdl_window.h"
 #include "os/ending.h"
+#include "pc/session_mouse.h"
 #include "pointer/int33.h"
 #include "tests/app/flows.h"
 
@@ -82,7 +83,9 @@ TEST_P(WindowEndings, ReasonCodeAndPointerCalls) {
   request.save_picture = NoPicture;
   host::SdlWindow window(request);
   AfterOpen display(window, c.after_open);
-  Recording mouse(window.mouse());
+  pc::SessionMouse live(&window, std::nullopt);
+  window.ShowPointerOf(&live);
+  Recording mouse(live);
   gfx::SetDisplay(&display);
   pointer::SetMouseVector(&mouse);
   const app::ProgramEnd end = app::RunToEnd(EQUIPOT_RESOURCE_BUILD_DIR);

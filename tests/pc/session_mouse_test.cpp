@@ -1,0 +1,228 @@
+// The session's mouse over a host of the test's own: a lesson's pace and
+// holds, what becomes of a session when its lesson is used up, the real
+// pointer after it, the recorder's tap on both, and an ending asked taken
+// at a button poll before any action.
+#include "pc/session_mouse.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "os/process.h"
+#include "pc/session_recorder.h"
+#include "pointer/int33.h"
+#include "pointer/pointer_services.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using pc::PointerEvent;
+
+struct HeldForever {};
+
+// A host on a clock of its own: each wait is noted and takes what it asked
+// for, or less when an event comes first; the real pointer's events are
+// handed over at the first live poll.
+class FakeHost : public pc::MouseHost {
+ public:
+  explicit FakeHost(int event_every_ms = 1000000) : event_every_ms_(event_every_ms) {}
+  void Service() override { ++services; }
+  std::optional<os::Ending> EndAsked() override { return end; }
+  void TakePointerEvents(std::deque<PointerEvent>& queue) override {
+    queue.insert(queue.end(), pointer.begin(), pointer.end());
+    pointer.clear();
+  }
+  void Wait(int ms, bool for_input) override {
+    if (lesson_done && !for_input) throw HeldForever{};  // the last screen stays
+    waits.push_back(ms);
+    now += std::min(ms, event_every_ms_);
+    if (waits.size() == end_after_waits) end = end_then;
+  }
+  double NowMs() const override { return now; }
+  void TookAction() override { ++actions; }
+  void LessonReacted(size_t n) override { reacted.push_back(n); }
+  void LessonDone() override { lesson_done = true; }
+
+  int services = 0;
+  std::optional<os::Ending> end;
+  std::vector<PointerEvent> pointer;
+  std::vector<int> waits;
+  double now = 0;
+  int actions = 0;
+  std::vector<size_t> reacted;
+  bool lesson_done = false;
+  // An ending asked by the host after so many waits.
+  size_t end_after_waits = 0;
+  std::optional<os::Ending> end_then;
+
+ private:
+  int event_every_ms_;
+};
+
+pc::ReplayScript Script(const std::string& text) {
+  auto parsed = pc::ParseReplayScript(text, "s.txt");
+  EXPECT_TRUE(parsed.script) << parsed.error;
+  return parsed.script ? std::move(*parsed.script) : pc::ReplayScript{};
+}
+
+os::WriteResult NoShot(const std::string& path, const gfx::Framebuffer&) {
+  return {path, "no pictures here"};
+}
+
+pc::Lesson LessonOf(const std::string& text, int pace_ms, pc::AfterLesson after,
+                    bool holds_without_pace = true) {
+  return pc::Lesson{Script(text), NoShot, pace_ms, holds_without_pace, after};
+}
+
+// One button poll, as the program makes it.
+uint8_t Poll() {
+  uint8_t status = 0;
+  uint16_t count = 0;
+  int16_t x = 0, y = 0;
+  pointer::PointerPressInfo(status, count, x, y);
+  return status;
+}
+
+class SessionMouseTest : public testing::Test {
+ protected:
+  void TearDown() override { pointer::SetMouseVector(nullptr); }
+  void Use(pc::SessionMouse& mouse) { pointer::SetMouseVector(&mouse); }
+};
+
+TEST_F(SessionMouseTest, EachActionWaitsItsPaceAndItsHolds) {
+  // Without events one wait asks for the whole pause; events in between
+  // wake it early, and the rest of the pause is waited for again. The end
+  // waits the pace and the waits after the last action, then holds.
+  for (const int event_every_ms : {1000000, 7}) {
+    SCOPED_TRACE(event_every_ms);
+    FakeHost host(event_every_ms);
+    pc::SessionMouse mouse(&host, LessonOf("wait 40\nmove 1 1\nmove 2 2\nwait 25\n", 10,
+                                           pc::AfterLesson::kHold));
+    Use(mouse);
+    for (const int pause : {50, 10, 35}) {
+      SCOPED_TRACE(pause);
+      host.waits.clear();
+      const double start = host.now;
+      try {
+        Poll();
+        EXPECT_NE(pause, 35) << "the end holds";
+      } catch (const HeldForever&) {
+        EXPECT_EQ(pause, 35);
+        EXPECT_TRUE(host.lesson_done);
+      }
+      EXPECT_GE(host.now - start, pause);
+      std::vector<int> asked;
+      for (int left = pause; left > 0; left -= event_every_ms) asked.push_back(left);
+      EXPECT_EQ(host.waits, asked);
+    }
+    EXPECT_EQ(host.reacted, (std::vector<size_t>{1, 2}));
+    EXPECT_EQ(host.actions, 0) << "only the real pointer's actions make the program busy";
+  }
+}
+
+TEST_F(SessionMouseTest, WithoutAPaceTheWaitsHoldOnlyWhereThePolicySaysSo) {
+  for (const bool holds : {true, false}) {
+    SCOPED_TRACE(holds);
+    FakeHost host;
+    pc::SessionMouse mouse(&host,
+                           LessonOf("wait 40\nmove 1 1\n", 0, pc::AfterLesson::kLive, holds));
+    Use(mouse);
+    Poll();
+    EXPECT_EQ(host.waits, holds ? std::vector<int>{40} : std::vector<int>{});
+  }
+}
+
+TEST_F(SessionMouseTest, AHeadlessLessonEndsTheRunWhenUsedUp) {
+  pc::SessionMouse mouse(nullptr, LessonOf("move 5 6\n", 500, pc::AfterLesson::kEnd));
+  Use(mouse);
+  Poll();
+  EXPECT_EQ(mouse.state().x, 5);
+  try {
+    Poll();
+    FAIL() << "the run goes on";
+  } catch (const os::ProcessExit& e) {
+    EXPECT_EQ(e.reason, os::Ending::kReplayEnd);
+    EXPECT_EQ(e.code, 0);
+  }
+}
+
+TEST_F(SessionMouseTest, AfterItsLessonTheRealPointerTakesOverAndBothAreRecorded) {
+  const test_files::TempDir dir("session-mouse");
+  const std::string path = (dir / "session.txt").string();
+  std::string error;
+  auto recorder = pc::SessionRecorder::Create(path, error);
+  ASSERT_TRUE(recorder) << error;
+  FakeHost host;
+  // The real pointer's events: a lesson's host drops them while it plays,
+  // so these come at the first live poll.
+  host.pointer = {{PointerEvent::Kind::kMove, 100, 120, pc::Button::kLeft},
+                  {PointerEvent::Kind::kDown, 100, 120, pc::Button::kRight}};
+  pc::SessionMouse mouse(&host, LessonOf("click 10 20 left\n", 0, pc::AfterLesson::kLive));
+  mouse.SetRecorder(recorder.get());
+  Use(mouse);
+  EXPECT_TRUE(mouse.playing_lesson());
+  EXPECT_EQ(Poll(), 1);  // the click's move and press
+  EXPECT_EQ(Poll(), 0);  // its release
+  EXPECT_EQ(Poll(), 0);  // used up: the real pointer's move
+  EXPECT_FALSE(mouse.playing_lesson());
+  EXPECT_TRUE(host.lesson_done);
+  EXPECT_EQ(mouse.state().x, 100);
+  EXPECT_EQ(Poll(), 2);  // its right button
+  EXPECT_EQ(host.actions, 2);
+  ASSERT_TRUE(recorder->Finish());
+  const std::string recorded = test_files::Slurp(path);
+  EXPECT_EQ(recorded.substr(recorded.find('\n') + 1),
+            "click 10 20 left\nmove 100 120\npress right\n");
+}
+
+TEST_F(SessionMouseTest, AnEndingAskedIsTakenAtAPollBeforeAnyAction) {
+  struct Case {
+    const char* name;
+    std::optional<pc::Lesson> lesson;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"live", std::nullopt});
+  cases.push_back({"paced lesson", LessonOf("move 1 1\nmove 2 2\n", 50, pc::AfterLesson::kHold)});
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.pointer = {{PointerEvent::Kind::kMove, 300, 200, pc::Button::kLeft}};
+    pc::SessionMouse mouse(&host, std::move(c.lesson));
+    Use(mouse);
+    const pc::DriverState before = mouse.state();
+    // A driver call that is no poll goes on.
+    host.end = os::Ending::kRestart;
+    pointer::PointerShow();
+    try {
+      Poll();
+      FAIL() << "the run goes on";
+    } catch (const os::ProcessExit& e) {
+      EXPECT_EQ(e.reason, os::Ending::kRestart);
+    }
+    EXPECT_EQ(mouse.state().x, before.x);
+    EXPECT_EQ(mouse.actions_taken(), 0u);
+    EXPECT_EQ(host.actions, 0);
+  }
+}
+
+TEST_F(SessionMouseTest, AnEndingAskedDuringAPauseEndsIt) {
+  FakeHost host(10);
+  host.end_after_waits = 3;
+  host.end_then = os::Ending::kWindowClosed;
+  pc::SessionMouse mouse(&host, LessonOf("wait 60000\nmove 1 1\n", 0, pc::AfterLesson::kHold));
+  Use(mouse);
+  try {
+    Poll();
+    FAIL() << "the lesson went on";
+  } catch (const os::ProcessExit& e) {
+    EXPECT_EQ(e.reason, os::Ending::kWindowClosed);
+  }
+  EXPECT_EQ(host.waits.size(), 3u);
+  EXPECT_EQ(mouse.actions_taken(), 0u);
+}
+
+}  // namespace
