@@ -10,10 +10,8 @@
 
 #include "bench/bench_fields.h"
 #include "field/construction.h"
-#include "field/fast_path.h"
 #include "field/field_state.h"
-#include "field/potential.h"
-#include "field/working_precision.h"
+#include "field/linked_precision.h"
 
 namespace {
 
@@ -31,7 +29,7 @@ void RunBuilds(benchmark::State& state, const char* name) {
     state.SkipWithError("the build stored another number of points than expected");
   }
   state.counters["stored"] = field::State().NextDrawn - 1;
-  state.SetLabel(field::WorkingPrecisionName(field::kWorkingPrecision));
+  state.SetLabel(field::LinkedPrecisionName());
 }
 
 void BM_Build(benchmark::State& state, const char* name, bool cold, bool fast) {
@@ -53,8 +51,8 @@ void BM_Build(benchmark::State& state, const char* name, bool cold, bool fast) {
   if (field::State().NextDrawn != f.next_drawn) {
     state.SkipWithError("the build stored another number of points than expected");
   }
-  state.SetLabel(std::string(field::WorkingPrecisionName(field::kWorkingPrecision)) +
-                 (field::FastPathOn() ? ", fast path" : ", exact"));
+  state.SetLabel(std::string(field::LinkedPrecisionName()) +
+                 (field::FastPathIsOn() ? ", fast path" : ", exact"));
   field::SetFastPath(true);
 }
 

@@ -10,9 +10,8 @@
 
 #include "bench/bench_fields.h"
 #include "field/construction.h"
-#include "field/fast_path.h"
 #include "field/field_state.h"
-#include "field/working_precision.h"
+#include "field/linked_precision.h"
 
 namespace {
 
@@ -40,7 +39,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%s cold %.0f us warm %.0f us (%s, %s)\n", f.name, cold, warm,
-              field::WorkingPrecisionName(field::kWorkingPrecision),
-              field::FastPathOn() ? "fast path" : "exact");
+              field::LinkedPrecisionName(), field::FastPathIsOn() ? "fast path" : "exact");
   return 0;
 }

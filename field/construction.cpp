@@ -1,8 +1,7 @@
 #include "field/construction.h"
 
-#include "field/arithmetic.h"
-#include "field/build.h"
 #include "field/build_observer.h"
+#include "field/field_state.h"
 
 namespace field {
 
@@ -20,8 +19,5 @@ void RepaintPreviousLines(BuildCanvas& canvas) {
   const FieldState& m = State();
   if (m.NextSlot == m.LastBuildSlot) PaintStoredPoints(canvas);
 }
-
-// The program's build: its sums over the bare arithmetic.
-void BuildEquipotentials(BuildCanvas& canvas) { BuildEquipotentialsOver<Arithmetic>(canvas); }
 
 }  // namespace field

@@ -7,6 +7,7 @@
 
 #include <cfloat>
 
+#include "field/linked_precision.h"
 #include "field/working_precision.h"
 
 namespace field {
@@ -23,8 +24,7 @@ struct FastPathSwitch {
 };
 inline FastPathSwitch g_fast_path;
 
+// What the sums ask; SetFastPath (linked_precision.h) sets it.
 inline bool FastPathOn() { return kFastPathAvailable && g_fast_path.enabled; }
-// Off: every sum goes the exact way. On where the fast path is not available: nothing changes.
-inline void SetFastPath(bool on) { g_fast_path.enabled = on; }
 
 }  // namespace field

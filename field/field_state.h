@@ -79,5 +79,10 @@ inline void ResetField() {
   std::destroy_at(&s);
   std::construct_at(&s);
 }
+// Every distance worked out so far forgotten, as at program start (for
+// benchmarks that time a cold build).
+inline void ForgetDistances() {
+  for (auto& column : State().distances.held) column.fill(0.0);
+}
 
 }  // namespace field

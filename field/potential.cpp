@@ -1,7 +1,11 @@
 #include "field/potential.h"
 
 #include "field/arithmetic.h"
+#include "field/build.h"
+#include "field/construction.h"
+#include "field/fast_path.h"
 #include "field/field_state.h"
+#include "field/linked_precision.h"
 #include "field/sums.h"
 
 namespace field {
@@ -9,7 +13,7 @@ namespace field {
 const Real6 CoulombFactor = IntToReal6(100);
 const Extended SlopeFactor = Compose({ExtKind::kFinite, false, -1, 0xF333333333333333});
 
-// The program's sums: over the bare arithmetic.
+// The program's sums and build: over the bare arithmetic.
 using ProgramSums = Sums<Arithmetic>;
 
 Real6 ChargeDistance(int16_t dx, int16_t dy) { return ProgramSums::ChargeDistance(dx, dy); }
@@ -31,10 +35,6 @@ bool FastSlopeTerm(Real6 s, Real6 slope_q, Real6 r, Real6& sum) {
 }
 bool FastSeedGap(Real6 target, Real6 potential, Real6& gap) {
   return sums_detail::TrySeedGap(target, potential, gap);
-}
-
-void ForgetDistances() {
-  for (auto& column : State().distances.held) column.fill(0.0);
 }
 
 ChargeTerms CurrentChargeTerms() { return ProgramSums::CurrentChargeTerms(); }
@@ -60,5 +60,11 @@ bool TakeBetterScore(Real6 target, Real6 potential, Real6& best) {
   return ProgramSums::TakeBetterScore(target, potential, best);
 }
 Real6 InitialBestScore(Real6 gap) { return ProgramSums::InitialBestScore(gap); }
+
+void BuildEquipotentials(BuildCanvas& canvas) { BuildEquipotentialsOver<Arithmetic>(canvas); }
+
+void SetFastPath(bool on) { g_fast_path.enabled = on; }
+bool FastPathIsOn() { return FastPathOn(); }
+const char* LinkedPrecisionName() { return WorkingPrecisionName(kWorkingPrecision); }
 
 }  // namespace field

@@ -41,10 +41,6 @@ bool FastPotentialTerm(Real6 p, Real6 coulomb_q, Real6 r, Real6& sum);
 bool FastSlopeTerm(Real6 s, Real6 slope_q, Real6 r, Real6& sum);
 bool FastSeedGap(Real6 target, Real6 potential, Real6& gap);
 
-// Forgets every distance worked out so far, as at program start (for
-// benchmarks that time a cold build).
-void ForgetDistances();
-
 // The charges as the sums take them, in slot order, with the factors of each
 // term that depend on the charge alone: CoulombFactor x Q and
 // CoulombFactor x SlopeFactor x Q (= 95 Q), both exact. A build takes them

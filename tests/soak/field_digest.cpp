@@ -14,8 +14,8 @@
 
 #include "field/build_canvas.h"
 #include "field/construction.h"
-#include "field/fast_path.h"
 #include "field/field_state.h"
+#include "field/linked_precision.h"
 
 namespace {
 
