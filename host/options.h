@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "pc/replay_script.h"
+
 namespace host {
 
 struct Options {
@@ -19,9 +21,10 @@ struct Options {
   int screenshot_scale = 1;  // each screen pixel as N x N pixels of that PNG
   std::string record;        // replay script written from an interactive session
   bool show = false;         // play the replay script in the window
-  int pace_ms = 200;         // pause before each action of a shown replay
-  bool pace_given = false;   // --pace was given: it wins over a link's pace
-  int scale = 0;             // 0: the largest that fits
+  // The pause before each action of a shown replay.
+  int pace_ms = pc::kDefaultPaceMs;
+  bool pace_given = false;  // --pace was given: it wins over a link's pace
+  int scale = 0;            // 0: the largest that fits
   bool fullscreen = false;
   bool help = false;
   bool version = false;

@@ -39,8 +39,10 @@ namespace pc {
 
 constexpr size_t kMaxScriptBytes = size_t{16} << 20;
 constexpr size_t kMaxLineBytes = 4096;
-// The longest pause a pace or a wait may ask for, in milliseconds.
+// The longest pause a pace or a wait may ask for, in milliseconds, and the
+// pause before each action of a shown replay or a lesson that gives none.
 constexpr int kMaxPaceMs = 60000;
+constexpr int kDefaultPaceMs = 200;
 
 // One action is taken per button poll of the program. A click becomes two:
 // move-and-press, then the release. What the mouse takes, and tests compare;

@@ -11,6 +11,7 @@
 #include "field/real6.h"
 #include "pc/pointer_arrow.h"
 #include "pc/screen_fit.h"
+#include "web/page_contract.h"
 
 // The page's side of each call is in page.js, as Module.equipot.*.
 // clang-format off
@@ -185,10 +186,12 @@ EMSCRIPTEN_KEEPALIVE int equipot_bar_text_px(double viewport_height) {
 }
 
 // The screen pixel under a pointer at (x, y) CSS px of the viewport, x in
-// the low half-word and y in the high one, each offset by 32768.
+// the low half-word and y in the high one, each offset by kPointOffset.
 EMSCRIPTEN_KEEPALIVE int equipot_point_at(double x, double y, double ratio) {
   const pc::ScreenPoint p = pc::ScreenPointAt(web::g_view.fit, ratio, x, y);
-  const auto half = [](int v) { return std::clamp(v, -32768, 32767) + 32768; };
+  const auto half = [](int v) {
+    return std::clamp(v, -web::kPointOffset, web::kPointOffset - 1) + web::kPointOffset;
+  };
   return half(p.y) << 16 | half(p.x);
 }
 

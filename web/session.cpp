@@ -34,11 +34,11 @@ Session::Session(const Command& request) : display_(*this) {
       // Without a pace the lesson runs on, its waits holding nothing.
       lesson = pc::Lesson{std::move(*loaded->script), OfferShot, std::max(0, request.pace_ms),
                           false, pc::AfterLesson::kLive};
-      SetPageData("lesson", "playing");
+      SetPageData(kDataLesson, kLessonPlaying);
     } else {
       // The workbench goes on live, with the message in view.
       ShowMessage(loaded->error);
-      SetPageData("lesson", "error");
+      SetPageData(kDataLesson, kLessonError);
     }
   }
   mouse_ = std::make_unique<pc::SessionMouse>(this, std::move(lesson));
@@ -113,7 +113,7 @@ void Session::Wait(int ms, bool) {
 
 double Session::NowMs() const { return web::NowMs(); }
 
-void Session::LessonReacted(size_t n) { SetPageData("played", std::to_string(n)); }
+void Session::LessonReacted(size_t n) { SetPageData(kDataPlayed, std::to_string(n)); }
 
 void Session::LessonDone() {
   DropEvents();

@@ -18,13 +18,9 @@
 #include "pc/session_recorder.h"
 #include "pointer/int33.h"
 #include "web/browser.h"
+#include "web/page_contract.h"
 
 namespace web {
-
-// Where the page puts the resources and where the session is recorded (in
-// its ".recording" file until the session ends).
-inline constexpr char kResourceDir[] = "/resources";
-inline constexpr char kSessionFile[] = "/session.txt";
 
 class Session;
 
