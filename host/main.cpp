@@ -29,6 +29,7 @@
 #include "pc/replay_script.h"
 #include "pc/session_mouse.h"
 #include "pc/session_recorder.h"
+#include "pc/session_run.h"
 #include "pc/signal_flag.h"
 #include "pointer/int33.h"
 
@@ -168,10 +169,10 @@ int Run(const host::Options& options) {
     host::LoadedWindow loaded = host::LoadWindow(request, ExecutableDir());
     window = std::move(loaded.window);
     no_window.error = loaded.error;  // said when graphics fails to start
-    gfx::SetDisplay(window ? static_cast<gfx::Display*>(window.get()) : &no_window);
-  } else {
-    gfx::SetDisplay(&headless);
   }
+  gfx::Display& display = window                    ? *window
+                          : script && !options.show ? static_cast<gfx::Display&>(headless)
+                                                    : no_window;
   // A lesson shown in the window keeps its pace and holds its last screen;
   // headless it plays at once and its end ends the run.
   std::optional<pc::Lesson> lesson;
@@ -179,39 +180,20 @@ int Run(const host::Options& options) {
     lesson = pc::Lesson{std::move(*script), pc::WritePngShot, window ? pace_ms : 0, true,
                         window ? pc::AfterLesson::kHold : pc::AfterLesson::kEnd};
   }
-  const bool live = !lesson;
   pc::SessionMouse mouse(window.get(), std::move(lesson));
   if (window) window->ShowPointerOf(&mouse);
-  if (live) mouse.SetRecorder(recorder.get());
-  pointer::SetMouseVector(&mouse);
 
-  const app::ProgramEnd end = app::RunToEnd(resources);
-  if (!end.fatal_error.empty()) std::cerr << "equipot: fatal error: " << end.fatal_error << "\n";
-  int code = end.exit.code;
-  const bool graphics_started = !gfx::State().init_failed;
-  mouse.SetRecorder(nullptr);
-  pointer::SetMouseVector(nullptr);
-  gfx::SetDisplay(nullptr);
-
-  if (!graphics_started) {
-    // The line on standard output is the program's own; this says what to fix.
-    std::cerr << "equipot: graphics did not start: " << gfx::State().init_error << "\n";
-  }
+  const pc::SessionEnd ran = pc::RunSession(resources, display, mouse, recorder.get());
+  // The line on standard output is the program's own; these say what to fix.
+  for (const std::string& fault : ran.faults) std::cerr << "equipot: " << fault << "\n";
+  int code = ran.end.exit.code;
   auto fail_write = [&code](const std::string& path, const std::string& why) {
     std::cerr << "equipot: cannot write " << pc::Printable(path) << ": " << why << "\n";
     if (code == os::Code(os::ExitCode::kOk)) code = os::Code(os::ExitCode::kUsage);
   };
-  // The new recording takes the old one's place only after a session ran.
-  if (recorder && graphics_started) {
-    const std::string recording = recorder->writing_path();
-    if (const os::WriteResult r = recorder->Finish(); !r) {
-      fail_write(options.record, r.error + "; what was recorded is in " + recording);
-    }
-  } else if (recorder) {
-    recorder->Discard();
-  }
+  if (recorder && !ran.recording) fail_write(options.record, ran.recording.error);
   // The last screen before graphics mode was left.
-  if (!options.screenshot.empty() && graphics_started) {
+  if (!options.screenshot.empty() && ran.graphics_started) {
     if (const os::WriteResult r =
             pc::WritePng(options.screenshot, gfx::Screen(), {}, options.screenshot_scale);
         !r) {

@@ -6,6 +6,7 @@
 
 #include "app/program.h"
 #include "os/process.h"
+#include "pc/session_run.h"
 #include "pointer/int33.h"
 #include "web/lesson_input.h"
 #include "web/picture.h"
@@ -44,32 +45,22 @@ Session::Session(const Command& request) : display_(*this) {
   mouse_ = std::make_unique<pc::SessionMouse>(this, std::move(lesson));
   std::string error;
   recorder_ = pc::SessionRecorder::Create(kSessionFile, error);
-  if (recorder_) mouse_->SetRecorder(recorder_.get());
   SessionStarted(recorder_ ? recorder_->writing_path() : "");
-  gfx::SetDisplay(&display_);
-  pointer::SetMouseVector(mouse_.get());
-}
-
-Session::~Session() {
-  pointer::SetMouseVector(nullptr);
-  gfx::SetDisplay(nullptr);
-  if (recorder_) recorder_->Discard();  // given up for another session
 }
 
 Command Session::Run() {
-  const app::ProgramEnd end = app::RunToEnd(kResourceDir);
-  if (end.exit.reason == os::Ending::kRestart && next_) return *next_;
+  const bool recording = recorder_ != nullptr;
+  const pc::SessionEnd ran = pc::RunSession(kResourceDir, display_, *mouse_, recorder_.get());
+  recorder_.reset();
+  if (ran.end.exit.reason == os::Ending::kRestart && next_) return *next_;
   // A lesson cut short by the program's end is over all the same.
   if (mouse_->playing_lesson()) web::LessonDone();
   // The last screen stays until the page asks for the next session; the
   // recording is complete.
   Present();
   ShowPointer(0, 0, false, false);
-  mouse_->SetRecorder(nullptr);
-  std::string recorded;
-  if (recorder_ && recorder_->Finish()) recorded = kSessionFile;
-  recorder_.reset();
-  SessionEnded(recorded, end.exit.reason);
+  const bool recorded = recording && ran.graphics_started && ran.recording;
+  SessionEnded(recorded ? kSessionFile : "", ran.end.exit.reason);
   for (;;) {
     WaitForPage(kIdleWaitMs);
     DropEvents();

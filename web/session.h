@@ -50,7 +50,7 @@ class PageDisplay : public gfx::Display {
 class Session : public pc::MouseHost {
  public:
   explicit Session(const Command& request);
-  ~Session() override;
+  ~Session() override = default;
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 

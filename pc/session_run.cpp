@@ -1,0 +1,34 @@
+#include "pc/session_run.h"
+
+#include "pointer/int33.h"
+
+namespace pc {
+
+SessionEnd RunSession(const std::string& resource_dir, gfx::Display& display, SessionMouse& mouse,
+                      SessionRecorder* recorder) {
+  gfx::SetDisplay(&display);
+  mouse.SetRecorder(recorder);
+  pointer::SetMouseVector(&mouse);
+  SessionEnd s;
+  s.end = app::RunToEnd(resource_dir);
+  s.graphics_started = !gfx::State().init_failed;
+  mouse.SetRecorder(nullptr);
+  pointer::SetMouseVector(nullptr);
+  gfx::SetDisplay(nullptr);
+  if (!s.end.fatal_error.empty()) s.faults.push_back("fatal error: " + s.end.fatal_error);
+  if (!s.graphics_started) {
+    s.faults.push_back("graphics did not start: " + gfx::State().init_error);
+  }
+  if (!recorder) return s;
+  // The new recording takes the old one's place only after a session ran.
+  if (s.graphics_started && s.end.exit.reason != os::Ending::kRestart) {
+    const std::string recording = recorder->writing_path();
+    s.recording = recorder->Finish();
+    if (!s.recording) s.recording.error += "; what was recorded is in " + recording;
+  } else {
+    recorder->Discard();
+  }
+  return s;
+}
+
+}  // namespace pc
