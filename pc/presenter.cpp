@@ -41,8 +41,8 @@ std::vector<ScreenRect> ShowChange::Rects() const {
   if (whole) return {screen};
   std::vector<ScreenRect> rects;
   if (!screen.empty()) rects.push_back(screen);
-  const bool arrow_changed = was.visible != now.visible ||
-                             (now.visible && (now.x != was.x || now.y != was.y));
+  const bool arrow_changed =
+      was.visible != now.visible || (now.visible && (now.x != was.x || now.y != was.y));
   if (arrow_changed) {
     if (was.visible) rects.push_back(ArrowBox(was.x, was.y));
     if (now.visible) rects.push_back(ArrowBox(now.x, now.y));

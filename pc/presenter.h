@@ -29,9 +29,9 @@ ScreenRect ArrowBox(int x, int y);
 ScreenRect ChangedRect(std::span<const uint8_t> now, std::span<const uint8_t> was);
 
 struct ShowChange {
-  bool whole = false;   // nothing valid is shown: all of it goes again
-  ScreenRect screen;    // the screen's pixels that changed (all when whole)
-  bool pointer = false; // the pointer's view changed
+  bool whole = false;    // nothing valid is shown: all of it goes again
+  ScreenRect screen;     // the screen's pixels that changed (all when whole)
+  bool pointer = false;  // the pointer's view changed
   PointerView was, now;
   // The rectangles a host that draws the arrow into its picture draws again:
   // the screen's, and the arrow's box where it was and is, when it shows.

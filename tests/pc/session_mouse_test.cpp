@@ -100,8 +100,8 @@ TEST_F(SessionMouseTest, EachActionWaitsItsPaceAndItsHolds) {
   for (const int event_every_ms : {1000000, 7}) {
     SCOPED_TRACE(event_every_ms);
     FakeHost host(event_every_ms);
-    pc::SessionMouse mouse(&host, LessonOf("wait 40\nmove 1 1\nmove 2 2\nwait 25\n", 10,
-                                           pc::AfterLesson::kHold));
+    pc::SessionMouse mouse(
+        &host, LessonOf("wait 40\nmove 1 1\nmove 2 2\nwait 25\n", 10, pc::AfterLesson::kHold));
     Use(mouse);
     for (const int pause : {50, 10, 35}) {
       SCOPED_TRACE(pause);
