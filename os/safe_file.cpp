@@ -4,31 +4,51 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 
 namespace os {
-
-namespace fs = std::filesystem;
 
 namespace {
 
 std::string Reason(int err) { return std::strerror(err); }
 
-// The path made absolute; "." components go, ".." stay (after a symbolic
-// link, ".." is not where the text says).
+// The path made absolute, spelled as std::filesystem's absolute() and
+// lexically_normal() spell it (without the library, which would be most of
+// what the web build links): "." components and repeated slashes go, a
+// trailing slash stays; with a ".." anywhere nothing goes (after a symbolic
+// link, ".." is not where the text says). The path as given when the working
+// folder is gone.
 std::string Absolute(const std::string& path) {
-  std::error_code ec;
-  const fs::path p = fs::absolute(path, ec);
-  if (ec) return path;
-  for (const fs::path& part : p) {
-    if (part == "..") return p.string();
+  if (path.empty()) return path;
+  std::string p;
+  if (path.front() != '/') {
+    const std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+    if (!cwd) return path;
+    p = cwd.get();
+    if (p.back() != '/') p += '/';
   }
-  return p.lexically_normal().string();
+  p += path;
+  std::string normal;
+  std::string_view part;
+  for (std::size_t start = 0; start <= p.size();) {
+    const std::size_t end = std::min(p.find('/', start), p.size());
+    part = std::string_view(p).substr(start, end - start);
+    if (part == "..") return p;
+    if (!part.empty() && part != ".") {
+      normal += '/';
+      normal += part;
+    }
+    start = end + 1;
+  }
+  // part is the last component: a folder's trailing slash or "." keeps a slash.
+  if (normal.empty() || part.empty() || part == ".") normal += '/';
+  return normal;
 }
 
 mode_t NewFileMode() {
@@ -40,11 +60,15 @@ mode_t NewFileMode() {
 // A new file beside target, exclusively, under an unpredictable name, with
 // the mode a new file gets; -1 and the reason when it cannot be made.
 int MakeTemporary(const std::string& target, std::string& temp, std::string& error) {
-  const fs::path t(target);
-  std::string name = t.filename().string();
+  // The folder with one slash before the name, as std::filesystem's
+  // parent_path() / name spells it.
+  const std::size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  while (folder.size() > 1 && folder[folder.size() - 2] == '/') folder.pop_back();
+  std::string name = target.substr(folder.empty() ? 0 : slash + 1);
   if (name.size() > 200) name.resize(200);  // room for the suffix within NAME_MAX
   constexpr std::string_view kSuffix = ".part";
-  std::string pattern = (t.parent_path() / (name + ".XXXXXX" + std::string(kSuffix))).string();
+  std::string pattern = folder + name + ".XXXXXX" + std::string(kSuffix);
   const int fd = ::mkostemps(pattern.data(), static_cast<int>(kSuffix.size()), O_CLOEXEC);
   if (fd < 0) {
     error = Reason(errno);
