@@ -91,8 +91,13 @@ struct Tracer {
 // current point is among the last stored ones the tracer weighs the eight
 // neighbours but the way back; otherwise only the way back and staying put.
 // Returns the number of offsets weighed.
+//
+// ChooseStep, Trace and ScanColumn stay functions of their own, entered once
+// a step, a line and a column: a browser optimises a function only when it is
+// entered again, so inlined into the build, which a session enters once, they
+// would run in its first, slow code all session long.
 template <typename A>
-int ChooseStep(const Tracer& t) {
+[[gnu::noinline]] int ChooseStep(const Tracer& t) {
   Offset& step = State().StepOffset;
   const bool recently_drawn = RecentlyDrawn(t.cx, t.cy);
   // The offsets to weigh, in visiting order: x outer, y inner.
@@ -146,8 +151,8 @@ inline bool TraceEnds(const Tracer& t) {
 // One line from the seed (sx, sy). Returns false when DrawnPoints ran full,
 // which ends the build.
 template <typename A>
-bool Trace(BuildCanvas& canvas, const ChargeTerms& charges, Real6 target, Real6 seed_gap,
-           int16_t sx, int16_t sy) {
+[[gnu::noinline]] bool Trace(BuildCanvas& canvas, const ChargeTerms& charges, Real6 target,
+                             Real6 seed_gap, int16_t sx, int16_t sy) {
   const BuildObserver* observer = Observer();
   if (observer && observer->seed) observer->seed(sx, sy);
   canvas.PutPixel(sx, sy, Ink::kLine);  // no bounds test for the seed
@@ -231,6 +236,28 @@ class ColumnSums {
   int count_ = 0, next_ = 0;
 };
 
+// One column of the scan, each seed traced as it is met. Returns false when
+// DrawnPoints ran full, which ends the build.
+template <typename A>
+[[gnu::noinline]] bool ScanColumn(BuildCanvas& canvas, const ChargeTerms& charges, Real6 target,
+                                  int x) {
+  // Drawn anew at every column, covering the last column's marks.
+  canvas.SetColor(Ink::kAxis);
+  canvas.Line(kAxisColumn, kFieldTop, kAxisColumn, kFieldBottom);
+  ColumnSums<A> column(charges, x);
+  for (int j = kFirstRow; j <= kLastRow; ++j) {
+    const int y = kScanSpacing * j;
+    MarkProgress(canvas, x, y);
+    if (NearStoredPoint(x, y)) continue;
+    Real6 gap;
+    if (!Sums<A>::IsSeed(target, column.At(j), gap)) continue;
+    // A full list ends the build: nothing is stored beyond its capacity.
+    const auto sx = static_cast<int16_t>(x), sy = static_cast<int16_t>(y);
+    if (!Trace<A>(canvas, charges, target, gap, sx, sy)) return false;
+  }
+  return true;
+}
+
 template <typename A>
 void Build(BuildCanvas& canvas) {
   const Real6 target = BeginBuild();
@@ -238,21 +265,7 @@ void Build(BuildCanvas& canvas) {
   canvas.SetColor(Ink::kAxis);
   canvas.Line(kFieldLeft, kAxisRow, kFieldRight, kAxisRow);
   for (int i = kFirstColumn; i <= kLastColumn; ++i) {
-    const int x = kScanSpacing * i;
-    // Drawn anew at every column, covering the last column's marks.
-    canvas.SetColor(Ink::kAxis);
-    canvas.Line(kAxisColumn, kFieldTop, kAxisColumn, kFieldBottom);
-    ColumnSums<A> column(charges, x);
-    for (int j = kFirstRow; j <= kLastRow; ++j) {
-      const int y = kScanSpacing * j;
-      MarkProgress(canvas, x, y);
-      if (NearStoredPoint(x, y)) continue;
-      Real6 gap;
-      if (!Sums<A>::IsSeed(target, column.At(j), gap)) continue;
-      // A full list ends the build: nothing is stored beyond its capacity.
-      const auto sx = static_cast<int16_t>(x), sy = static_cast<int16_t>(y);
-      if (!Trace<A>(canvas, charges, target, gap, sx, sy)) return;
-    }
+    if (!ScanColumn<A>(canvas, charges, target, kScanSpacing * i)) return;
   }
 }
 
