@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web edition into build-web/web/, a folder that any static web
-# server can serve. The fonts and the icons are made by native tools, so the
-# native build (build/, or $EQUIPOT_NATIVE_BUILD) makes them first; then
-# Debian's emscripten builds the program for the browser.
+# server can serve. The fonts, the icons and the page's shared.js are made by
+# native tools, so the native build (build/, or $EQUIPOT_NATIVE_BUILD) makes
+# them first; then Debian's emscripten builds the program for the browser.
 #
 #   web/build.sh
 set -euo pipefail
@@ -13,7 +13,8 @@ native=${EQUIPOT_NATIVE_BUILD:-build}
 if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$native" -j"$jobs" --target equipot_resources equipot_desktop_files
+cmake --build "$native" -j"$jobs" --target equipot_resources equipot_desktop_files \
+  equipot_shared_js
 
 # Debian's emscripten needs Debian's node modules, also under another node.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

@@ -1,7 +1,7 @@
 #pragma once
 // Lessons as the page reads them: from a file, the site or a link, piece by
 // piece into the one script reader, while the running session goes on. The
-// page calls the functions below (exported to page.js); the next session
+// page calls the functions below (exported to lessons.js); the next session
 // takes what was read.
 
 #include <optional>

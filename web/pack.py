@@ -8,10 +8,13 @@ index.json lists the shipped lessons for the bar, in the order given: each
 file's name and its titles, in English its first comment line and in Russian
 its second.
 
-The one file is index.html with page.js inlined and every other file the
-page loads (the program, its resources, the lessons, the icon) held in a
-JSON table, each raw DEFLATE in base64, which page.js inflates with the
-browser's DecompressionStream. So it needs no server and fetches nothing.
+The one file is index.html with the page's modules inlined as one script
+(page.js and what it imports, in the order a browser runs them, each in a
+function of its own that hands its exports to the ones after it) and every
+other file the page loads (the program, its resources, the lessons, the
+icon) held in a JSON table, each raw DEFLATE in base64, which the page
+inflates with the browser's DecompressionStream. So it needs no server,
+fetches nothing and works from file://, where modules do not load.
 """
 
 import base64
@@ -22,9 +25,13 @@ import shutil
 import sys
 import zlib
 
-# What the one file holds besides the page itself.
+# The program, which the one file holds besides the page, its resources
+# (whatever the site's resources/ holds), the help page and the lessons.
 PROGRAM = ["equipot.js", "equipot.wasm"]
-RESOURCES = ["resources/vga.drv", "resources/font8x8.fnt", "resources/bdld.font"]
+
+# The page's modules: imports and exports of one line each, by name alone.
+IMPORT = re.compile(r'^import \{([^}]*)\} from "\./([\w-]+\.js)";\n', re.MULTILINE)
+EXPORT = re.compile(r"^export (?:const|(?:async )?function\*?|class) +(\w+)", re.MULTILINE)
 
 
 def lesson_titles(path):
@@ -59,16 +66,58 @@ def read(site, name):
         return f.read()
 
 
+def modules(site, entry):
+    """The page's modules as one classic script: each module's body in a
+    function that returns its exports, run after what it imports, as a
+    browser runs them."""
+    order, exports, bodies = [], {}, {}
+
+    def visit(name, path):
+        if name in path:
+            sys.exit("pack.py: the modules import each other in a circle: %s" % " -> ".join(path + [name]))
+        if name in bodies:
+            return
+        source = read(site, name).decode("utf-8")
+        rest = IMPORT.sub("", source)
+        stray = [line for line in rest.splitlines() if re.match(r"(import|export)\b", line) and not EXPORT.match(line)]
+        if stray:
+            sys.exit("pack.py: %s: %s: only `import { a, b } from \"./x.js\";` and exported const, function or class"
+                     % (name, stray[0]))
+        for names, module in IMPORT.findall(source):
+            visit(module, path + [name])
+            for n in (n.strip() for n in names.split(",")):
+                if n not in exports[module]:
+                    sys.exit("pack.py: %s imports %s, which %s does not export" % (name, n, module))
+        body = EXPORT.sub(lambda m: m.group(0)[len("export "):], rest)
+        exports[name] = EXPORT.findall(source)
+        for n in exports[name]:
+            if any(n in e for m, e in exports.items() if m != name):
+                sys.exit("pack.py: %s and another module both export %s" % (name, n))
+        bodies[name] = body
+        order.append(name)
+
+    visit(entry, [])
+    parts = ['"use strict";\n(() => {\n']
+    for name in order:
+        names = ", ".join(exports[name])
+        parts.append("// %s\n%s(() => {\n%s%s})();\n" % (
+            name, "const { %s } = " % names if names else "", bodies[name],
+            "return { %s };\n" % names if names else ""))
+    parts.append("})();\n")
+    return "".join(parts)
+
+
 def one_file(site, out):
-    names = PROGRAM + RESOURCES + ["help.html", "lessons/index.json"]
+    resources = sorted("resources/" + f for f in os.listdir(os.path.join(site, "resources")))
+    names = PROGRAM + resources + ["help.html", "lessons/index.json"]
     with open(os.path.join(site, "lessons", "index.json"), encoding="utf-8") as f:
         names += ["lessons/" + lesson["file"] for lesson in json.load(f)]
     files = {name: base64.b64encode(deflated(read(site, name))).decode("ascii") for name in names}
     # '<' is escaped so that no text of a file can end the script element.
     table = json.dumps(files, separators=(",", ":")).replace("<", "\\u003c")
-    page_js = read(site, "page.js").decode("utf-8")
+    page_js = modules(site, "page.js")
     if re.search(r"</script", page_js, re.IGNORECASE):
-        sys.exit("pack.py: page.js holds </script and cannot be inlined")
+        sys.exit("pack.py: the page's modules hold </script and cannot be inlined")
     icon = base64.b64encode(read(site, "icons/equipot-32.png")).decode("ascii")
 
     html = read(site, "index.html").decode("utf-8")
@@ -78,7 +127,7 @@ def one_file(site, out):
     html, preloads = re.subn(r'<link rel="preload"[^>]*>\n', "", html)
     html, icons = re.subn(r'href="icons/equipot-32.png"', 'href="data:image/png;base64,%s"' % icon, html)
     script = '<script id="equipot-files" type="application/json">%s</script>\n<script>\n%s</script>' % (table, page_js)
-    html, scripts = re.subn(r'<script src="page.js"></script>', lambda _: script, html)
+    html, scripts = re.subn(r'<script type="module" src="page.js"></script>', lambda _: script, html)
     if (manifest, preloads, icons, scripts) != (1, 2, 1, 1):
         sys.exit("pack.py: index.html no longer has the manifest, the preloads, the icon and page.js where expected")
     write(out, html)

@@ -3,9 +3,10 @@
 // codes of the pointer events and the bar's commands, the fit's words, the
 // packing of a mapped pointer position, the screen's and the arrow's size,
 // the pace's default and limit, the resources and where they go, the lesson
-// states both sides write into document.body.dataset. The program uses the
-// values here; tools/make_shared_js prints the tables below as the page's
-// module shared.js at build time, so that the page has no copy of its own.
+// states both sides write into document.body.dataset, the name a lesson by
+// link goes by. The program uses the values here; tools/make_shared_js
+// prints the tables below as the page's module shared.js at build time, so
+// that the page has no copy of its own.
 
 #include <array>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "gfx/driver_file.h"
 #include "gfx/graphics.h"
 #include "gfx/stroke_font.h"
+#include "pc/lesson_link.h"
 #include "pc/live_pointer.h"
 #include "pc/pointer_arrow.h"
 #include "pc/replay_script.h"
@@ -134,10 +136,15 @@ inline constexpr std::array kLessonStates{
 inline constexpr std::array kPlaces{
     Text{"resources", kResourceDir},
 };
+// The name a lesson by link goes by in messages.
+inline constexpr std::array kNames{
+    Text{"link", pc::kLinkName},
+};
 inline constexpr std::array kTexts{
     Texts{"DATA", kData},
     Texts{"LESSON", kLessonStates},
     Texts{"PLACE", kPlaces},
+    Texts{"NAME", kNames},
 };
 
 // The files of the resource directory, as the graphics layer and the

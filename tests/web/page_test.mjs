@@ -31,6 +31,7 @@ import { edgesAtAFractionalFactor, fillsTheScreen } from "./fit_test.mjs";
 import { helpPanel } from "./help_test.mjs";
 import { largerPictures } from "./picture_test.mjs";
 import { printed } from "./print_test.mjs";
+import { sharedValues } from "./shared_test.mjs";
 import { touchAlone } from "./touch_test.mjs";
 
 const WIDTH = 640, HEIGHT = 480;
@@ -843,7 +844,9 @@ async function main() {
   const figures = [];
   const size = (f) => fs.statSync(f).size;
   figures.push(["size: equipot.wasm (bytes)", size(path.join(values.site, "equipot.wasm"))]);
-  figures.push(["size: equipot.js + page.js (bytes)", size(path.join(values.site, "equipot.js")) + size(path.join(values.site, "page.js"))]);
+  // The page's scripts: the program's and the page's modules, not the service worker.
+  const scripts = fs.readdirSync(values.site).filter((f) => f.endsWith(".js") && f !== "sw.js");
+  figures.push(["size: equipot.js + the page's modules (bytes)", scripts.reduce((sum, f) => sum + size(path.join(values.site, f)), 0)]);
   figures.push(["size: equipot.html, the one file (bytes)", size(values["one-file"])]);
 
   const root = path.join(work, "site");
@@ -882,6 +885,7 @@ async function main() {
         await fullScreen(run, { Page });
         await fillsTheScreen(run, { Page });
         await helpPanel(run, { Page });
+        await sharedValues(run, { Page }, values.site, values["one-file"]);
         await edgesAtAFractionalFactor(run, { Page });
         await recordAndLesson(run, lessonsDir);
         await share(run);
