@@ -16,11 +16,10 @@ void InstallSignalHandlers() {
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  // SIGHUP: the terminal went away, which ends the run as SIGTERM does.
+  for (const int signo : pc::kEndingSignals) sigaction(signo, &sa, nullptr);
   // A reader that went away makes a write fail (EPIPE), with a message.
   std::signal(SIGPIPE, SIG_IGN);
-  sigaction(SIGHUP, &sa, nullptr);  // the terminal went away: end as for SIGTERM
 }
 
 }  // namespace host

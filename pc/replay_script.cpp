@@ -476,10 +476,9 @@ ReplayScriptResult ParseReplayScript(std::string_view text, std::string_view fil
 }
 
 ScriptFile::ScriptFile(const std::string& path) : buffer_(65536) {
-  // Opening a FIFO waits for its writer; a signal ends the wait.
-  while ((fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
-    ExitIfSignalled();
-  }
+  // Opened without waiting for a FIFO's writer: the reads wait for the data,
+  // where a signal ends the wait.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) {
     error_ = std::strerror(errno);
     return;
@@ -497,10 +496,10 @@ ScriptFile::~ScriptFile() {
 std::string_view ScriptFile::Next() {
   if (fd_ < 0) return {};
   for (;;) {
-    ExitIfSignalled();
+    AwaitReadable(fd_);
     const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
     if (n > 0) return {buffer_.data(), static_cast<size_t>(n)};
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n < 0) error_ = std::strerror(errno);  // a directory opens, and fails only here
     ::close(fd_);
     fd_ = -1;

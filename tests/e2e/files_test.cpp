@@ -276,10 +276,11 @@ TEST_F(Files, SignalsEndTheReadingOfAScript) {
             fifo, [&once, &line]() -> std::string { return once++ ? "" : line; },
             FifoFeeder::After::kHoldOpen);
       }
-      // The signal finds the program asleep in its open or its read.
+      // The signal finds the program asleep, waiting for the writer or for
+      // the next line.
       const auto ready = [&feeder, &line](pid_t pid) {
-        if (!feeder) return e2e::WaitsOnFifo(pid, e2e::FifoWait::kOpen);
-        return feeder->written() == line.size() && e2e::WaitsOnFifo(pid, e2e::FifoWait::kRead);
+        if (!feeder) return e2e::WaitsOnFifo(pid);
+        return feeder->written() == line.size() && e2e::WaitsOnFifo(pid);
       };
       const auto r = e2e::RunEquipot({"--replay", fifo.string()}, {}, 30, {signo, ready});
       EXPECT_EQ(r.exit_code, 128 + signo) << writer << " " << r.err;

@@ -119,7 +119,7 @@ RunResult RunEquipot(const std::vector<std::string>& args,
   return r;
 }
 
-bool WaitsOnFifo(pid_t pid, FifoWait wait) {
+bool WaitsOnFifo(pid_t pid) {
   const std::string proc = "/proc/" + std::to_string(pid);
   std::string stat;
   std::getline(std::ifstream(proc + "/stat"), stat);
@@ -129,15 +129,10 @@ bool WaitsOnFifo(pid_t pid, FifoWait wait) {
   // (a launcher's emulator sleeps in the host's), else the system call.
   std::string where;
   std::ifstream(proc + "/wchan") >> where;
-  if (!where.empty() && where != "0") {
-    if (wait == FifoWait::kOpen) {
-      return where.find("fifo_open") != where.npos || where.find("wait_for_partner") != where.npos;
-    }
-    return where.find("pipe_read") != where.npos;
-  }
+  if (!where.empty() && where != "0") return where.find("poll") != where.npos;
   long call = -1;
   std::ifstream(proc + "/syscall") >> call;
-  return call == (wait == FifoWait::kOpen ? SYS_openat : SYS_read);
+  return call == SYS_ppoll;
 }
 
 ScratchGraphics::ScratchGraphics() {

@@ -26,10 +26,9 @@ struct Interrupt {
   std::function<bool(pid_t)> ready;  // whether the run has come far enough
 };
 
-// Where a process may wait on a FIFO: for a writer to open it, or for data.
-enum class FifoWait { kOpen, kRead };
-// Whether the process sleeps in the kernel waiting on a FIFO so.
-bool WaitsOnFifo(pid_t pid, FifoWait wait);
+// Whether the process sleeps in the kernel waiting for a FIFO it reads
+// (for its writer, or for data): in its poll, where a signal wakes it.
+bool WaitsOnFifo(pid_t pid);
 
 // env: variables to set (an empty value unsets it). timeout_s ends a hung child.
 // cwd: the folder it runs in; empty for this process's.
