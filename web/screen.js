@@ -156,9 +156,11 @@ export function screenPosition(e) {
   return { x: (at & 0xffff) - SIZE.pointOffset, y: (at >>> 16) - SIZE.pointOffset };
 }
 
-// Refitted for print and back, and whenever the viewport's size or its
-// device pixel ratio changes.
+// The screen's size until the first fit; refitted for print and back, and
+// whenever the viewport's size or its device pixel ratio changes.
 export function setUpScreen() {
+  canvas.width = SIZE.screenWidth;
+  canvas.height = SIZE.screenHeight;
   pointerLayer.width = pointerLayer.height = SIZE.arrow;
   window.addEventListener("beforeprint", () => {
     if (!program.pixels) return;
