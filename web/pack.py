@@ -104,7 +104,7 @@ def modules(site, entry):
             name, "const { %s } = " % names if names else "", bodies[name],
             "return { %s };\n" % names if names else ""))
     parts.append("})();\n")
-    return "".join(parts)
+    return "".join(parts), order
 
 
 def one_file(site, out):
@@ -115,7 +115,7 @@ def one_file(site, out):
     files = {name: base64.b64encode(deflated(read(site, name))).decode("ascii") for name in names}
     # '<' is escaped so that no text of a file can end the script element.
     table = json.dumps(files, separators=(",", ":")).replace("<", "\\u003c")
-    page_js = modules(site, "page.js")
+    page_js, module_names = modules(site, "page.js")
     if re.search(r"</script", page_js, re.IGNORECASE):
         sys.exit("pack.py: the page's modules hold </script and cannot be inlined")
     icon = base64.b64encode(read(site, "icons/equipot-32.png")).decode("ascii")
@@ -124,11 +124,16 @@ def one_file(site, out):
     # No manifest and no service worker: the file is whole as it is.
     html, manifest = re.subn(r'<link rel="manifest"[^>]*>\n', "", html)
     # What it would preload is inside.
-    html, preloads = re.subn(r'<link rel="preload"[^>]*>\n', "", html)
+    html, preloads = re.subn(r'<!-- Everything the first frame waits for.*?-->\n|<link rel="(module)?preload"[^>]*>\n',
+                             "", html, flags=re.DOTALL)
+    preloaded = sorted(re.findall(r'<link rel="(?:module)?preload" href="([^"]*)"', read(site, "index.html").decode("utf-8")))
+    if preloaded != sorted(PROGRAM + resources + [m for m in module_names if m != "page.js"]):
+        sys.exit("pack.py: index.html preloads %s, not the program, every module page.js imports and every resource"
+                 % ", ".join(preloaded))
     html, icons = re.subn(r'href="icons/equipot-32.png"', 'href="data:image/png;base64,%s"' % icon, html)
     script = '<script id="equipot-files" type="application/json">%s</script>\n<script>\n%s</script>' % (table, page_js)
     html, scripts = re.subn(r'<script type="module" src="page.js"></script>', lambda _: script, html)
-    if (manifest, preloads, icons, scripts) != (1, 2, 1, 1):
+    if (manifest, preloads > 0, icons, scripts) != (1, True, 1, 1):
         sys.exit("pack.py: index.html no longer has the manifest, the preloads, the icon and page.js where expected")
     write(out, html)
 
