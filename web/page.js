@@ -123,8 +123,12 @@ function start() {
   setUpInput();
   setUpScreen();
 
-  // The one file is whole as it is; the site keeps its files for offline use.
-  if (!embedded && "serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
+  // The one file is whole as it is; the site keeps its files for offline use,
+  // once the page has loaded: the worker's own fetches of every file, and its
+  // check for a new version, wait until the page has what it needs.
+  if (!embedded && "serviceWorker" in navigator) {
+    window.addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}), { once: true });
+  }
 
   if (typeof WebAssembly !== "object") {
     setMessage(text.noWasm);
@@ -137,7 +141,7 @@ function start() {
 
   // The one file hands the program its code and its wasm; the site fetches
   // and compiles its wasm as it streams in, while the resources and the
-  // program's script load (index.html preloads both).
+  // program's script load (index.html preloads them all).
   const loading = [Promise.all(RESOURCES.map((name) => collect(siteFile(`resources/${name}`))))];
   if (embedded) loading.push(collect(siteFile("equipot.wasm")), collect(siteFile("equipot.js")));
   const compiled = embedded ? null : compileProgram("equipot.wasm");
