@@ -115,7 +115,15 @@ function row(name, value, unit = "ms") {
   console.log(`${name.padEnd(58)} ${typeof value === "number" ? value.toFixed(1) : value} ${unit}`);
 }
 
+// The machine's load beside the figures: a busy machine slows the page's
+// first, unoptimised code most.
+function load(when) {
+  const [one, five] = os.loadavg();
+  row(`load average ${when} (1 min, 5 min; ${os.cpus().length} cores)`, `${one.toFixed(1)}, ${five.toFixed(1)}`, "");
+}
+
 try {
+  load("at the start");
   const wasm = fs.readFileSync(path.join(site, "equipot.wasm"));
   row("equipot.wasm", wasm.length / 1024, "KB");
   row("equipot.wasm gzipped", zlib.gzipSync(wasm, { level: 9 }).length / 1024, "KB");
@@ -200,6 +208,7 @@ try {
     row(`${kind}: first frame, site from the service worker's cache`, best(cached));
     row(`${kind}: first frame, the one file from disk`, best(fromDisk));
   }
+  load("at the end");
 } finally {
   await server.stop();
   fs.rmSync(work, { recursive: true, force: true });
