@@ -96,9 +96,11 @@ void Session::TakePointerEvents(std::deque<pc::PointerEvent>& queue) {
   web::TakePointerEvents(queue);
 }
 
-void Session::Wait(int ms, bool) {
+void Session::Wait(int ms, bool for_input) {
   Present();
-  WaitForPage(ms);
+  // Any input ends the wait at once, so an idle page may sleep longer than
+  // the driver asks and wake less often.
+  WaitForPage(for_input ? std::max(ms, kIdleWaitMs) : ms);
   last_turn_ms_ = web::NowMs();
 }
 
