@@ -1,37 +1,17 @@
 #pragma once
-// The six-byte real in which every potential, distance, sum and score is
-// stored, and the conversions between it and the working precision.
+// The six-byte real's conversions between it and the working precision: the
+// format's rounding, done two ways, the fast path's roundings of doubles, and
+// the exact way back. The value itself is in real6_value.h.
 
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <stdexcept>
 
+#include "field/real6_value.h"
 #include "field/working_precision.h"
 
 namespace field {
 
 namespace real6_detail {
-
-// How a Real6 is held: as a double, which every Real6 value is exactly (40
-// bits of significand, exponents from -128 to 126). The x87 loads and stores
-// a double at no cost while its 80-bit loads and stores are slow; a software
-// working precision takes a double apart in a few shifts; and the fast path
-// of the sums reads it as it is.
-using Storage = double;
-
-// A double's bits and back (std::bit_cast is missing from emscripten's libc++).
-inline uint64_t DoubleBits(double d) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  return bits;
-}
-inline double DoubleFromBits(uint64_t bits) {
-  double d;
-  std::memcpy(&d, &bits, sizeof d);
-  return d;
-}
 
 // Exact both ways for Real6 values; the hardware value converts as itself, a
 // value held as its parts through the double's bits.
@@ -67,61 +47,43 @@ E FromDouble(double d) {
 inline Extended Load(double held) { return FromDouble<Extended>(held); }
 inline double Store(Extended x) { return ToDouble(x); }
 
+// The format: 39 stored fraction bits below the leading one.
+constexpr int kFractionBits = 39;
+constexpr uint64_t kHiddenBit = uint64_t{1} << kFractionBits;
+constexpr int kDroppedBits = 64 - (kFractionBits + 1);  // 24 of the working precision's 64
+constexpr int kMinExponent = 1 - kReal6Bias;            // 2^-128
+constexpr int kOverflowExponent = 127;
+
 }  // namespace real6_detail
-
-// The value a Real6 stands for, which only ToReal6, IntToReal6 and
-// Real6FromBytes make: zero, or a 40-bit significand with an exponent from
-// -128 to 126. Zero is all zero bits, so a table of them in static storage
-// costs nothing until it is used.
-class Real6 {
- public:
-  constexpr Real6() : value_{} {}
-  friend Extended FromReal6(Real6 v);
-  friend Real6 ToReal6ByParts(Extended x);
-  friend Real6 ToReal6BySplitting(Extended x);
-  friend Real6 IntToReal6(int32_t n);
-  friend Real6 Real6FromBytes(const std::array<uint8_t, 6>& bytes);
-  friend double Real6AsDouble(Real6 v);
-  friend Real6 Real6FromHeld(double held);
-  friend bool ToReal6Within(double c, double w, Real6& result);
-  friend bool ToReal6Near(double c, double t, double b, Real6& result);
-
- private:
-  explicit Real6(Extended value) : value_(real6_detail::Store(value)) {}
-  struct Held {};
-  Real6(Held, double value) : value_(value) {}
-  real6_detail::Storage value_;
-};
-
-bool operator==(Real6 a, Real6 b);
-
-// The six bytes, lowest first: byte 0 the biased exponent (bias 129; 0 for
-// zero), bytes 1..5 the 39-bit fraction, its lowest bits first, with the
-// sign in the top bit of byte 5.
-using Real6Bytes = std::array<uint8_t, 6>;
-constexpr int kReal6Bias = 129;
-Real6Bytes ToBytes(Real6 v);
-// Any exponent byte 0 reads as zero, whatever the other bytes hold.
-Real6 Real6FromBytes(const Real6Bytes& bytes);
-
-// A store that does not fit in six bytes ends the program.
-class FloatingPointOverflow : public std::runtime_error {
- public:
-  FloatingPointOverflow();
-};
-
-// Throws a copy of one overflow made at start-up: the copy cannot throw, so
-// the throw needs no landing pad. Under WebAssembly's JavaScript exceptions
-// every call made from one goes out through the host, and Asyncify would then
-// instrument every sum that rounds.
-[[noreturn, gnu::cold, gnu::noinline]] void ThrowFloatingPointOverflow();
 
 // Upper 40 bits of the significand, half away from zero decided by the first
 // dropped bit alone; zero below 2^-128; throws FloatingPointOverflow at 2^127.
 // Two ways that give the same result for every value: on the significand's
 // bits, and by splitting the value with the working precision's own
 // operations, which keeps a hardware value in its registers.
-Real6 ToReal6ByParts(Extended x);
+inline Real6 ToReal6ByParts(Extended x) {
+  using real6_detail::kDroppedBits, real6_detail::kHiddenBit, real6_detail::kMinExponent,
+      real6_detail::kOverflowExponent;
+  const ExtParts p = Decompose(x);
+  // Zero, and everything below 2^-128 before any rounding, sign dropped.
+  if (p.kind == ExtKind::kZero || (p.kind == ExtKind::kFinite && p.exponent < kMinExponent)) {
+    return Real6();
+  }
+  // Too large (infinities and NaNs alike).
+  if (p.kind != ExtKind::kFinite || p.exponent >= kOverflowExponent) ThrowFloatingPointOverflow();
+  // The upper 40 bits, plus one when the first dropped bit is set.
+  uint64_t k = p.significand >> kDroppedBits;
+  if ((p.significand >> (kDroppedBits - 1)) & 1) ++k;
+  // The carry into the exponent.
+  int exponent = p.exponent;
+  if (k == kHiddenBit << 1) {
+    k = kHiddenBit;
+    ++exponent;
+    if (exponent >= kOverflowExponent) ThrowFloatingPointOverflow();
+  }
+  return Real6FromHeld(
+      real6_detail::Store(Compose({ExtKind::kFinite, p.negative, exponent, k << kDroppedBits})));
+}
 Real6 ToReal6BySplitting(Extended x);
 inline Real6 ToReal6(Extended x) {
   if constexpr (kSoftWorkingPrecision) {
@@ -131,14 +93,7 @@ inline Real6 ToReal6(Extended x) {
   }
 }
 // Exact.
-inline Extended FromReal6(Real6 v) { return real6_detail::Load(v.value_); }
-// Exact for every 32-bit integer.
-Real6 IntToReal6(int32_t n);
-
-// Exact: the double a Real6 is held as.
-inline double Real6AsDouble(Real6 v) { return v.value_; }
-// Back from what Real6AsDouble gave, as a cache keeps it.
-inline Real6 Real6FromHeld(double held) { return Real6(Real6::Held{}, held); }
+inline Extended FromReal6(Real6 v) { return real6_detail::Load(Real6AsDouble(v)); }
 
 // The fast path's rounding. c is a double near a working-precision value x
 // that ToReal6 would round; the caller has proved
@@ -179,7 +134,7 @@ inline Real6 Real6FromHeld(double held) { return Real6(Real6::Held{}, held); }
   if (!(static_cast<int64_t>(lo) >= kLowest && hi < kHighest && rounded_lo == rounded_hi)) {
     return false;
   }
-  result = Real6(Real6::Held{}, real6_detail::DoubleFromBits(rounded_lo | (c_bits & kSign)));
+  result = Real6FromHeld(real6_detail::DoubleFromBits(rounded_lo | (c_bits & kSign)));
   return true;
 }
 
@@ -206,7 +161,7 @@ inline Real6 ToReal6BySplitting(Extended x) {
   constexpr uint64_t kSpan = uint64_t{126 + 127} << kMantissaBits;
   const bool inside = exponent - kLowest <= kSpan;
   const bool tie = (rest_bits & ~kSign) == exponent - (uint64_t{40} << kMantissaBits);
-  if (inside & !tie) return Real6(hi);
+  if (inside & !tie) return Real6FromHeld(real6_detail::Store(hi));
   return ToReal6ByParts(x);
 }
 
@@ -260,7 +215,7 @@ inline Real6 ToReal6BySplitting(Extended x) {
       return false;
     }
   }
-  result = Real6(Real6::Held{}, DoubleFromBits(rounded | (c_bits & kSign)));
+  result = Real6FromHeld(DoubleFromBits(rounded | (c_bits & kSign)));
   return true;
 }
 
