@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -250,19 +251,26 @@ void FloodFill(int x, int y, int border) {
   const uint8_t fill = static_cast<uint8_t>(g.state.fill_colour);
   // Visited marks, not the fill colour, stop the spread: pixels that already
   // have the fill colour are passed through like any other.
-  std::vector<bool> seen(static_cast<size_t>(kScreenWidth) * kScreenHeight, false);
-  std::vector<std::pair<int16_t, int16_t>> stack;
+  constexpr size_t kPixels = static_cast<size_t>(kScreenWidth) * kScreenHeight;
+  std::vector<bool> seen(kPixels, false);
+  // A pixel is pushed once at most, so the stack is made whole up front and
+  // the spread calls nothing that may throw: under the web build's
+  // exceptions each such call is a trip out to the page and back.
+  struct Point {
+    int16_t x, y;
+  };
+  const std::unique_ptr<Point[]> stack(new Point[kPixels]);
+  size_t top = 0;
   auto push = [&](int px, int py) {
     if (!OnScreen(px, py)) return;
     const size_t i = Framebuffer::Index(px, py);
     if (seen[i] || g.screen.pixels[i] == border) return;
     seen[i] = true;
-    stack.emplace_back(static_cast<int16_t>(px), static_cast<int16_t>(py));
+    stack[top++] = {static_cast<int16_t>(px), static_cast<int16_t>(py)};
   };
   push(x, y);
-  while (!stack.empty()) {
-    const auto [px, py] = stack.back();
-    stack.pop_back();
+  while (top > 0) {
+    const auto [px, py] = stack[--top];
     g.screen.At(px, py) = fill;
     push(px + 1, py);
     push(px - 1, py);
