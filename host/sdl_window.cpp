@@ -495,7 +495,7 @@ void SdlWindow::DrawRect(SDL_Surface* surface, const pc::ScreenFit& fit, const S
   }
   const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
   const Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
-  const pc::RowSource screen_rows = pc::IndexedRows(*request_.screen, colour);
+  const pc::IndexedRows screen_rows{*request_.screen, colour};
   // One screen row in the window's format, the arrow over it.
   const auto rows = [&](int sy, int x0, int x1, pc::RowPixels& out) {
     screen_rows(sy, x0, x1, out);

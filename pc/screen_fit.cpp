@@ -160,54 +160,21 @@ DevicePoint DevicePointOf(const ScreenFit& fit, int x, int y) {
       static_cast<int32_t>(fit.picture.y + middle(FirstRow(fit, y), FirstRow(fit, y + 1)))};
 }
 
-RowSource IndexedRows(const gfx::Framebuffer& screen, const std::array<uint32_t, 16>& values) {
-  return [&screen, values](int y, int x0, int x1, RowPixels& out) {
-    const uint8_t* in = &screen.pixels[gfx::Framebuffer::Index(0, y)];
-    for (int x = x0; x < x1; ++x) {
-      out[static_cast<size_t>(x)] = values[static_cast<size_t>(in[x] & 15)];
-    }
-  };
-}
-
-DeviceRect DrawScaled(const ScreenFit& fit, const ScreenRect& r, const RowSource& rows,
-                      const PixelTarget& target) {
-  const DeviceRect span = DeviceSpan(fit, r);
-  if (span.empty()) return span;
-  const ScreenRect c{std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, kWidth),
-                     std::min(r.y1, kHeight)};
-  const auto bpp = static_cast<size_t>(std::clamp(target.bytes_per_pixel, 1, 4));
-  // Which byte of a value is the low one, in the machine's order.
-  const size_t skip = std::endian::native == std::endian::big ? 4 - bpp : 0;
-  std::vector<size_t> column(static_cast<size_t>(span.w));
-  for (size_t i = 0; i < column.size(); ++i) {
-    column[i] = static_cast<size_t>(ScreenColumn(fit, span.x + static_cast<int64_t>(i)));
+ScaledPlan PlanScaled(const ScreenFit& fit, const ScreenRect& r) {
+  ScaledPlan plan;
+  plan.span = DeviceSpan(fit, r);
+  if (plan.span.empty()) return plan;
+  plan.clipped = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, kWidth),
+                  std::min(r.y1, kHeight)};
+  plan.column.resize(static_cast<size_t>(plan.span.w));
+  for (size_t i = 0; i < plan.column.size(); ++i) {
+    plan.column[i] = static_cast<size_t>(ScreenColumn(fit, plan.span.x + static_cast<int64_t>(i)));
   }
-  const size_t row_bytes = column.size() * bpp;
-  RowPixels values{};
-  int previous = -1;
-  const uint8_t* previous_row = nullptr;
-  for (int32_t dy = span.y; dy < span.y + span.h; ++dy) {
-    uint8_t* out =
-        target.origin + static_cast<std::ptrdiff_t>(dy - target.y) * target.pitch +
-        static_cast<std::ptrdiff_t>(span.x - target.x) * static_cast<std::ptrdiff_t>(bpp);
-    const int sy = ScreenRow(fit, dy);
-    if (sy == previous) {
-      std::memcpy(out, previous_row, row_bytes);
-      continue;
-    }
-    rows(sy, c.x0, c.x1, values);
-    if (bpp == 4) {
-      for (size_t i = 0; i < column.size(); ++i) std::memcpy(out + i * 4, &values[column[i]], 4);
-    } else {
-      for (size_t i = 0; i < column.size(); ++i) {
-        const uint32_t v = values[column[i]];
-        std::memcpy(out + i * bpp, reinterpret_cast<const uint8_t*>(&v) + skip, bpp);
-      }
-    }
-    previous = sy;
-    previous_row = out;
+  plan.row.resize(static_cast<size_t>(plan.span.h));
+  for (size_t i = 0; i < plan.row.size(); ++i) {
+    plan.row[i] = ScreenRow(fit, plan.span.y + static_cast<int64_t>(i));
   }
-  return span;
+  return plan;
 }
 
 }  // namespace pc

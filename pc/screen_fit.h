@@ -21,10 +21,13 @@
 // For the page, ScreenFit is a block of int32 words (FitWord names each
 // offset), which JavaScript reads from the wasm heap as it is.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <cstring>
+#include <vector>
 
 #include "gfx/graphics.h"
 
@@ -139,11 +142,20 @@ DevicePoint DevicePointOf(const ScreenFit& fit, int x, int y);
 
 // One screen row as the values of its pixels, indexed by screen column.
 using RowPixels = std::array<uint32_t, gfx::kScreenWidth>;
-// Fills out[x0] .. out[x1 - 1] with the values screen row y shows there (the
-// screen's colours, and whatever the host draws over them, the pointer).
-using RowSource = std::function<void(int y, int x0, int x1, RowPixels& out)>;
+// A row source fills out[x0] .. out[x1 - 1] with the values screen row y
+// shows there (the screen's colours, and whatever the host draws over them,
+// the pointer): any callable void(int y, int x0, int x1, RowPixels& out).
 // The screen's rows through a table of the 16 colours' values.
-RowSource IndexedRows(const gfx::Framebuffer& screen, const std::array<uint32_t, 16>& values);
+struct IndexedRows {
+  const gfx::Framebuffer& screen;
+  std::array<uint32_t, 16> values;
+  void operator()(int y, int x0, int x1, RowPixels& out) const {
+    const uint8_t* in = &screen.pixels[gfx::Framebuffer::Index(0, y)];
+    for (int x = x0; x < x1; ++x) {
+      out[static_cast<size_t>(x)] = values[static_cast<size_t>(in[x] & 15)];
+    }
+  }
+};
 
 // Where the drawing goes: device pixel (x, y) of the room at origin, rows
 // pitch bytes apart, each pixel the low bytes_per_pixel bytes of its value
@@ -154,9 +166,56 @@ struct PixelTarget {
   int bytes_per_pixel = 4;
   int32_t x = 0, y = 0;
 };
+// The screen pixels' columns and rows that DrawScaled's device pixels show:
+// the drawing's plan, made once for a rectangle.
+struct ScaledPlan {
+  DeviceRect span;             // the device pixels drawn; empty: none
+  ScreenRect clipped;          // the screen rectangle, clipped to the screen
+  std::vector<size_t> column;  // for each device column of span, its screen column
+  std::vector<int> row;        // for each device row of span, its screen row
+};
+ScaledPlan PlanScaled(const ScreenFit& fit, const ScreenRect& r);
+
 // Draws the device pixels that show screen rectangle r, each the value of
-// the screen pixel it shows (the mapping above), and returns them.
-DeviceRect DrawScaled(const ScreenFit& fit, const ScreenRect& r, const RowSource& rows,
-                      const PixelTarget& target);
+// the screen pixel it shows (the mapping above), and returns them. A
+// template, so that the row source is called directly, row by row.
+template <class Rows>
+DeviceRect DrawScaled(const ScreenFit& fit, const ScreenRect& r, const Rows& rows,
+                      const PixelTarget& target) {
+  const ScaledPlan plan = PlanScaled(fit, r);
+  const DeviceRect& span = plan.span;
+  if (span.empty()) return span;
+  const auto bpp = static_cast<size_t>(std::clamp(target.bytes_per_pixel, 1, 4));
+  // Which byte of a value is the low one, in the machine's order.
+  const size_t skip = std::endian::native == std::endian::big ? 4 - bpp : 0;
+  const size_t row_bytes = plan.column.size() * bpp;
+  RowPixels values{};
+  int previous = -1;
+  const uint8_t* previous_row = nullptr;
+  for (int32_t dy = span.y; dy < span.y + span.h; ++dy) {
+    uint8_t* out =
+        target.origin + static_cast<std::ptrdiff_t>(dy - target.y) * target.pitch +
+        static_cast<std::ptrdiff_t>(span.x - target.x) * static_cast<std::ptrdiff_t>(bpp);
+    const int sy = plan.row[static_cast<size_t>(dy - span.y)];
+    if (sy == previous) {
+      std::memcpy(out, previous_row, row_bytes);
+      continue;
+    }
+    rows(sy, plan.clipped.x0, plan.clipped.x1, values);
+    if (bpp == 4) {
+      for (size_t i = 0; i < plan.column.size(); ++i) {
+        std::memcpy(out + i * 4, &values[plan.column[i]], 4);
+      }
+    } else {
+      for (size_t i = 0; i < plan.column.size(); ++i) {
+        const uint32_t v = values[plan.column[i]];
+        std::memcpy(out + i * bpp, reinterpret_cast<const uint8_t*>(&v) + skip, bpp);
+      }
+    }
+    previous = sy;
+    previous_row = out;
+  }
+  return span;
+}
 
 }  // namespace pc

@@ -31,10 +31,21 @@ std::unique_ptr<SessionRecorder> SessionRecorder::Create(const std::string& path
   return r;
 }
 
-// One write per line: a session that ends abruptly leaves whole lines only.
+// One write per line (or per batch held): a session that ends abruptly
+// leaves whole lines only.
 void SessionRecorder::Line(std::string text) {
   text += '\n';
+  if (holding_) {
+    held_ += text;
+    return;
+  }
   file_->Write(text);
+}
+
+void SessionRecorder::Flush() {
+  if (held_.empty()) return;
+  file_->Write(held_);
+  held_.clear();
 }
 
 void SessionRecorder::Move(int x, int y) {
@@ -46,8 +57,14 @@ void SessionRecorder::Click(int x, int y, Button b) {
   Line("click " + std::to_string(x) + " " + std::to_string(y) + " " + std::string(ButtonWord(b)));
 }
 
-os::WriteResult SessionRecorder::Finish() { return file_->Commit(); }
+os::WriteResult SessionRecorder::Finish() {
+  Flush();
+  return file_->Commit();
+}
 
-void SessionRecorder::Discard() { file_->Discard(); }
+void SessionRecorder::Discard() {
+  held_.clear();
+  file_->Discard();
+}
 
 }  // namespace pc

@@ -38,6 +38,12 @@ class SessionRecorder {
   // recording goes, FILE stays as it was.
   void Discard();
 
+  // Lines held until Flush, for a host whose file writes cost more than a
+  // line is worth (the page's, in memory, flushed before each of its turns,
+  // where the page reads the recording).
+  void HoldLines() { holding_ = true; }
+  void Flush();
+
   // Where the lines go until Finish.
   const std::string& writing_path() const { return file_->writing_path(); }
 
@@ -45,6 +51,8 @@ class SessionRecorder {
   explicit SessionRecorder(std::unique_ptr<os::SafeFile> file) : file_(std::move(file)) {}
   void Line(std::string text);
   std::unique_ptr<os::SafeFile> file_;
+  bool holding_ = false;
+  std::string held_;
 };
 
 }  // namespace pc

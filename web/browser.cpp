@@ -10,6 +10,7 @@
 #include "field/build_observer.h"
 #include "field/real6.h"
 #include "pc/pointer_arrow.h"
+#include "pc/presenter.h"
 #include "pc/screen_fit.h"
 #include "web/page_contract.h"
 
@@ -72,7 +73,7 @@ struct PageView {
   pc::ScreenFit fit;
   std::array<uint32_t, 16> colours{};  // RGBA as a canvas holds it
   std::vector<uint32_t> picture;       // fit.picture.w x fit.picture.h
-  std::vector<uint8_t> shown;          // the screen as the picture has it
+  pc::Presenter shown;                 // the screen as the picture has it
   std::vector<uint32_t> arrow;         // the arrow's span
   int32_t drawn[4] = {};               // x, y, w, h of the last drawing
 };
@@ -176,7 +177,7 @@ EMSCRIPTEN_KEEPALIVE const int32_t* equipot_fit(double width, double height, dou
     web::g_view.fit = fit;
     web::g_view.picture.assign(
         static_cast<size_t>(fit.picture.w) * static_cast<size_t>(fit.picture.h), 0);
-    web::g_view.shown.clear();
+    web::g_view.shown.Invalidate();
   }
   return reinterpret_cast<const int32_t*>(&web::g_view.fit);
 }
@@ -203,27 +204,14 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* equipot_draw_screen() {
   const gfx::Framebuffer& screen = gfx::Screen();
   web::Drawn({});
   if (v.fit.picture.empty()) return v.picture.data();
-  pc::ScreenRect changed{0, 0, gfx::kScreenWidth, gfx::kScreenHeight};
-  if (v.shown.size() == screen.pixels.size()) {
-    changed = {gfx::kScreenWidth, gfx::kScreenHeight, 0, 0};
-    for (int y = 0; y < gfx::kScreenHeight; ++y) {
-      const size_t at = gfx::Framebuffer::Index(0, y);
-      const uint8_t* was = &v.shown[at];
-      const uint8_t* now = &screen.pixels[at];
-      if (std::memcmp(was, now, gfx::kScreenWidth) == 0) continue;
-      int x0 = 0, x1 = gfx::kScreenWidth;
-      while (was[x0] == now[x0]) ++x0;
-      while (was[x1 - 1] == now[x1 - 1]) --x1;
-      changed = {std::min(changed.x0, x0), std::min(changed.y0, y), std::max(changed.x1, x1),
-                 y + 1};
-    }
-    if (changed.empty()) return v.picture.data();
-  }
-  v.shown.assign(screen.pixels.begin(), screen.pixels.end());
+  const pc::ShowChange change = v.shown.Changes(screen, {});
+  if (change.screen.empty()) return v.picture.data();
+  v.shown.Shown(screen, {});
+  const pc::ScreenRect changed = change.screen;
   const pc::PixelTarget target{reinterpret_cast<uint8_t*>(v.picture.data()),
                                static_cast<std::ptrdiff_t>(v.fit.picture.w) * 4, 4, v.fit.picture.x,
                                v.fit.picture.y};
-  pc::DeviceRect r = pc::DrawScaled(v.fit, changed, pc::IndexedRows(screen, v.colours), target);
+  pc::DeviceRect r = pc::DrawScaled(v.fit, changed, pc::IndexedRows{screen, v.colours}, target);
   r.x -= v.fit.picture.x;
   r.y -= v.fit.picture.y;
   web::Drawn(r);
@@ -240,7 +228,7 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* equipot_draw_arrow(int x, int y) {
   web::Drawn(span);
   if (span.empty()) return v.arrow.data();
   v.arrow.assign(static_cast<size_t>(span.w) * static_cast<size_t>(span.h), 0);
-  const pc::RowSource rows = [x, y](int sy, int x0, int x1, pc::RowPixels& out) {
+  const auto rows = [x, y](int sy, int x0, int x1, pc::RowPixels& out) {
     const std::string_view row = pc::kArrow[static_cast<size_t>(sy - y)];
     for (int sx = x0; sx < x1; ++sx) {
       const size_t i = static_cast<size_t>(sx - x);

@@ -45,6 +45,7 @@ Session::Session(const Command& request) : display_(*this) {
   mouse_ = std::make_unique<pc::SessionMouse>(this, std::move(lesson));
   std::string error;
   recorder_ = pc::SessionRecorder::Create(kSessionFile, error);
+  if (recorder_) recorder_->HoldLines();
   SessionStarted(recorder_ ? recorder_->writing_path() : "");
 }
 
@@ -53,11 +54,11 @@ Command Session::Run() {
   const pc::SessionEnd ran = pc::RunSession(kResourceDir, display_, *mouse_, recorder_.get());
   recorder_.reset();
   if (ran.end.exit.reason == os::Ending::kRestart && next_) return *next_;
-  // A lesson cut short by the program's end is over all the same.
-  if (mouse_->playing_lesson()) web::LessonDone();
   // The last screen stays until the page asks for the next session; the
   // recording is complete.
   Present();
+  // A lesson cut short by the program's end is over all the same.
+  if (mouse_->playing_lesson()) web::LessonDone();
   ShowPointer(0, 0, false, false);
   const bool recorded = recording && ran.graphics_started && ran.recording;
   SessionEnded(recorded ? kSessionFile : "", ran.end.exit.reason);
@@ -106,7 +107,9 @@ void Session::Wait(int ms, bool for_input) {
 
 double Session::NowMs() const { return web::NowMs(); }
 
-void Session::LessonReacted(size_t n) { SetPageData(kDataPlayed, std::to_string(n)); }
+// The page sees its data only in its turns: the count goes with the screen,
+// once a turn.
+void Session::LessonReacted(size_t n) { reacted_ = n; }
 
 void Session::LessonDone() {
   DropEvents();
@@ -128,6 +131,11 @@ void Session::DropEvents() {
 }
 
 void Session::Present() {
+  if (recorder_) recorder_->Flush();
+  if (reacted_ != said_reacted_) {
+    said_reacted_ = reacted_;
+    SetPageData(kDataPlayed, std::to_string(reacted_));
+  }
   const pc::DriverState& m = mouse_->state();
   const pc::PointerView pointer{m.x, m.y, mouse_->PointerVisible(), mouse_->playing_lesson()};
   const pc::ShowChange change = presenter_.Changes(gfx::Screen(), pointer);

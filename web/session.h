@@ -84,6 +84,8 @@ class Session : public pc::MouseHost {
   std::unique_ptr<pc::SessionRecorder> recorder_;
   pc::Presenter presenter_;
   std::optional<Command> next_;  // the new session asked for
+  size_t reacted_ = 0,
+         said_reacted_ = 0;  // the lesson's actions reacted to, and as the page has it
   double last_turn_ms_ = 0;
 };
 

@@ -271,7 +271,7 @@ TEST(ScreenMapping, CssPositionsLandOnThePixelTheyShow) {
 // says which pixel every device pixel shows, and that must be the pixel a
 // tap there maps to.
 uint32_t Name(int x, int y) { return 0x80000000u | static_cast<uint32_t>(y << 12 | x); }
-const RowSource kNamedRows = [](int y, int x0, int x1, RowPixels& out) {
+const auto kNamedRows = [](int y, int x0, int x1, RowPixels& out) {
   for (int x = x0; x < x1; ++x) out[static_cast<size_t>(x)] = Name(x, y);
 };
 constexpr uint32_t kUntouched = 0x12345678u;
@@ -357,7 +357,7 @@ TEST(ScaledDrawing, IndexedRowsTakeTheColoursOfTheScreen) {
   const ScreenFit fit = FitDevicePixels(2300, 1725);
   std::vector<uint32_t> room(static_cast<size_t>(fit.room_width) *
                              static_cast<size_t>(fit.room_height));
-  DrawScaled(fit, {0, 0, kW, kH}, IndexedRows(screen, values),
+  DrawScaled(fit, {0, 0, kW, kH}, IndexedRows{screen, values},
              {reinterpret_cast<uint8_t*>(room.data()), fit.room_width * 4});
   for (int y = 0; y < kH; y += 13) {
     for (int x = 0; x < kW; x += 11) {

@@ -66,6 +66,21 @@ TEST_F(Recorder, TheOldLessonStaysUntilTheNewOneEndsInOrder) {
   EXPECT_EQ(Names(dir_), (std::set<std::string>{"lesson.txt"}));
 }
 
+TEST_F(Recorder, HeldLinesGoOutAtAFlushAndAtTheEndInOrder) {
+  std::string error;
+  auto r = pc::SessionRecorder::Create(lesson_.string(), error);
+  ASSERT_TRUE(r) << error;
+  r->HoldLines();
+  r->Move(1, 2);
+  r->Press(pc::Button::kLeft);
+  EXPECT_EQ(Slurp(r->writing_path()), std::string(kHeader)) << "held, not yet written";
+  r->Flush();
+  EXPECT_EQ(Slurp(r->writing_path()), std::string(kHeader) + "move 1 2\npress left\n");
+  r->Release(pc::Button::kLeft);
+  ASSERT_TRUE(r->Finish());
+  EXPECT_EQ(Slurp(lesson_), std::string(kHeader) + "move 1 2\npress left\nrelease left\n");
+}
+
 TEST_F(Recorder, ASessionThatNeverRanLeavesTheOldLesson) {
   std::string error;
   auto r = pc::SessionRecorder::Create(lesson_.string(), error);
