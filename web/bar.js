@@ -31,6 +31,7 @@ function fullscreenShown() {
 }
 
 export function setMessage(line) {
+  if (message.textContent === line) return;  // nothing moves: no layout to redo
   message.textContent = line;
   fit();
 }
