@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "pc/lesson_link.h"
@@ -37,7 +36,7 @@ void SavePicture(int scale) {
 os::WriteResult OfferShot(const std::string& path, const gfx::Framebuffer& screen) {
   os::WriteResult written = Write(screen);
   if (!written) return written;
-  const std::string name = std::filesystem::path(path).filename().string();
+  const std::string name = path.substr(path.find_last_of('/') + 1);
   OfferPicture(kPictureFile, pc::IsPlainPictureName(name) ? name : "shot.png");
   return written;
 }
