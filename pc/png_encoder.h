@@ -1,7 +1,7 @@
 #pragma once
 // Screens as PNG files, the one encoder of every host: indexed, 640x480, the
-// 16 VGA colours as palette in index order, one byte per pixel = colour
-// index; or each screen pixel as scale x scale pixels (nearest neighbour),
+// 16 VGA colours as palette in index order, each pixel one byte holding its
+// colour's index; or each screen pixel as scale x scale pixels (nearest neighbour),
 // for print. Compressed with deflate's fixed codes, taking runs along a row
 // and matches with the row above. The pointer is never in it.
 

@@ -142,8 +142,8 @@ const std::vector<ShippedLesson>& Lessons() {
   static const std::vector<ShippedLesson> lessons{
       {"one-charge.equipot", "One charge: its lines are circles around it", 1, 0,
        [](const Lines& l, const gfx::Framebuffer&) {
-         // The potential is 100 Q / r: a charge of 50 is at potential 100 at r = 50, at 50 at r =
-         // 100.
+         // The potential is 100 Q / r: a charge of 50 gives potential 100 at
+         // r = 50 and potential 50 at r = 100.
          for (const Pixel& p : l.red)
            EXPECT_NEAR(Distance(p, 320, 220), 50, 1) << p.x << "," << p.y;
          for (const Pixel& p : l.green) {
