@@ -54,7 +54,7 @@ host::DesktopOpener& HelpOpener() {
   static host::DesktopOpener opener;
   return opener;
 }
-std::string OpenHelp() { return HelpOpener().Start(host::FindHelpPage(ExecutableDir()).path); }
+std::string OpenHelp(const std::string& path) { return HelpOpener().Start(path); }
 std::optional<std::string> HelpEnded() { return HelpOpener().Ended(); }
 
 // A shot writes a picture file below the current folder, whatever the

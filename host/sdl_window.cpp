@@ -378,7 +378,7 @@ void SdlWindow::SavePicture() {
 
 void SdlWindow::OpenHelp() {
   const HelpPage& help = request_.help;
-  const std::string why = help.path.empty() ? help.error : request_.open_help();
+  const std::string why = help.path.empty() ? help.error : request_.open_help(help.path);
   if (!why.empty()) return HelpNotOpened(why);
   ++help_openers_;
   Note("opening the help in the browser: " + help.path);
@@ -474,8 +474,7 @@ bool SdlWindow::PresentIfDue(bool force) {
     changed.assign(1, ScreenRect{0, 0, gfx::kScreenWidth, gfx::kScreenHeight});
   }
   shown_fit_ = fit;
-  shown_pointer_ = pointer;
-  for (const ScreenRect& r : changed) DrawRect(surface, fit, r, updated);
+  for (const ScreenRect& r : changed) DrawRect(surface, fit, pointer, r, updated);
   presenter_.Shown(screen, pointer);
   last_present_ms_ = now;
   if (!updated.empty()) {
@@ -486,7 +485,8 @@ bool SdlWindow::PresentIfDue(bool force) {
 
 // Draws screen rectangle r (with the arrow over it, where it is shown) into
 // the window's pixels that show it, and notes them for the update.
-void SdlWindow::DrawRect(SDL_Surface* surface, const pc::ScreenFit& fit, const ScreenRect& r,
+void SdlWindow::DrawRect(SDL_Surface* surface, const pc::ScreenFit& fit,
+                         const pc::PointerView& pointer, const ScreenRect& r,
                          std::vector<SDL_Rect>& updated) {
   std::array<uint32_t, 16> colour;
   for (size_t i = 0; i < colour.size(); ++i) {
@@ -499,14 +499,13 @@ void SdlWindow::DrawRect(SDL_Surface* surface, const pc::ScreenFit& fit, const S
   // One screen row in the window's format, the arrow over it.
   const auto rows = [&](int sy, int x0, int x1, pc::RowPixels& out) {
     screen_rows(sy, x0, x1, out);
-    const int arrow_row = sy - shown_pointer_.y;
-    if (!shown_pointer_.visible || arrow_row < 0 ||
-        arrow_row >= static_cast<int>(pc::kArrow.size())) {
+    const int arrow_row = sy - pointer.y;
+    if (!pointer.visible || arrow_row < 0 || arrow_row >= static_cast<int>(pc::kArrow.size())) {
       return;
     }
     const std::string_view shape = pc::kArrow[static_cast<size_t>(arrow_row)];
     for (size_t col = 0; col < shape.size(); ++col) {
-      const int x = shown_pointer_.x + static_cast<int>(col);
+      const int x = pointer.x + static_cast<int>(col);
       if (x < x0 || x >= x1 || shape[col] == ' ') continue;
       out[static_cast<size_t>(x)] = shape[col] == 'X' ? black : white;
     }

@@ -70,8 +70,8 @@ class SdlWindow : public Window {
   // Presents what changed since the last frame, at most once per refresh
   // unless forced; returns false when a change is waiting for the next frame.
   bool PresentIfDue(bool force = false);
-  void DrawRect(SDL_Surface* surface, const pc::ScreenFit& fit, const ScreenRect& r,
-                std::vector<SDL_Rect>& updated);
+  void DrawRect(SDL_Surface* surface, const pc::ScreenFit& fit, const pc::PointerView& pointer,
+                const ScreenRect& r, std::vector<SDL_Rect>& updated);
   // The picture's place in the drawable as it is now (pc/screen_fit.h).
   pc::ScreenFit CurrentFit();
   void EndIfDisplayLost();
@@ -110,7 +110,6 @@ class SdlWindow : public Window {
   // What the window shows now: only what differs from it is drawn again.
   pc::Presenter presenter_;
   pc::ScreenFit shown_fit_;
-  pc::PointerView shown_pointer_;
   bool pointer_in_window_ = true;  // no arrow while the real pointer is elsewhere
   // The title: the window's own, and a note shown after it for a while.
   std::string title_ = "equipot";

@@ -42,7 +42,7 @@ struct WindowRequest {
   // F1: starts the desktop's opener on the help page, "" when it started,
   // else why not; and an opener that ended since, "" when it did its work,
   // else why not (nullopt while none has ended).
-  std::string (*open_help)() = nullptr;
+  std::string (*open_help)(const std::string& path) = nullptr;
   std::optional<std::string> (*help_ended)() = nullptr;
 };
 
