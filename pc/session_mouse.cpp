@@ -12,9 +12,6 @@ namespace pc {
 
 namespace {
 
-// How long a live poll that finds nothing waits for the pointer. Any event
-// ends the wait at once; this only sets how often an idle program wakes.
-constexpr int kIdleWaitMs = 100;
 // A held last screen wakes this often, for the host's own events.
 constexpr int kHeldWaitMs = 1000;
 
@@ -69,29 +66,25 @@ void SessionMouse::PlayLesson() {
   const Lesson& lesson = *lesson_;
   if (host_ && next_ > 0) host_->LessonReacted(next_);
   const bool holds = lesson.holds_without_pace || lesson.pace_ms > 0;
-  const int64_t hold = holds ? hold_before_next_ms() : 0;
+  // Before each action, and before the end: the pace and the waits.
+  Pause(int64_t{lesson.pace_ms} + (holds ? hold_before_next_ms() : 0));
   if (!used_up()) {
-    Pause(int64_t{lesson.pace_ms} + hold);
     const DriverState before = state_;
     Take(lesson.script.actions[next_++]);
     RecordTaken(before);
     return;
   }
-  if (lesson.after == AfterLesson::kEnd) OnScriptEnd();
-  Pause(int64_t{lesson.pace_ms} + hold);
+  // Without a host there is nothing to hold the last screen in.
+  if (lesson.after == AfterLesson::kEnd || !host_) OnScriptEnd();
   lesson_done_ = true;
   if (recorder_ && pending_click_) WritePendingClick(false);
-  if (host_) {
-    host_->Service();
-    host_->LessonDone();
-  }
+  host_->Service();
+  host_->LessonDone();
   if (lesson.after == AfterLesson::kLive) return;
   // Only an ending asked (or a signal) ends the run from here.
   for (;;) {
-    if (host_) {
-      host_->Wait(kHeldWaitMs, false);
-      host_->Service();
-    }
+    host_->Wait(kHeldWaitMs, false);
+    host_->Service();
     EndIfAsked();
   }
 }
@@ -168,7 +161,7 @@ void SessionMouse::LivePoll() {
     host_->TookAction();
     return;
   }
-  host_->Wait(kIdleWaitMs, true);
+  host_->Wait(host_->IdleWaitMs(), true);
   host_->Service();
   EndIfAsked();
   host_->TakePointerEvents(events_);

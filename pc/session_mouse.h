@@ -51,6 +51,10 @@ class MouseHost {
   virtual void Wait(int /*ms*/, bool /*for_input*/) {}
   // The clock pauses are kept by.
   virtual double NowMs() const { return 0; }
+  // How long a live poll that finds nothing waits for the pointer. Any
+  // event ends the wait at once; this only sets how often an idle session
+  // wakes (a host that must look for signals wakes more often).
+  virtual int IdleWaitMs() const { return 100; }
   // The real pointer's action was taken: the program is busy with it.
   virtual void TookAction() {}
   // Back at a poll after the lesson's action n: its reaction is complete.
@@ -63,7 +67,7 @@ class MouseHost {
 
 // What becomes of a session when its lesson is used up.
 enum class AfterLesson : uint8_t {
-  kEnd,   // the run ends (a headless replay)
+  kEnd,   // the run ends (a headless replay; any lesson without a host)
   kHold,  // the last screen stays until an ending is asked (a shown lesson)
   kLive,  // the real pointer takes over (the page)
 };

@@ -39,7 +39,7 @@ struct Command {
 };
 Command TakeCommand();
 
-// The screen changed: the page repaints it at its next frame.
+// The screen may have changed: at its next frame the page draws what did.
 void ScreenChanged();
 // Where the pointer layer draws the arrow. scripted: a lesson moves it, so
 // it shows even while the real pointer is away from the screen.

@@ -62,17 +62,19 @@ Command Session::Run() {
   ShowPointer(0, 0, false, false);
   const bool recorded = recording && ran.graphics_started && ran.recording;
   SessionEnded(recorded ? kSessionFile : "", ran.end.exit.reason);
-  for (;;) {
+  while (!next_) {
     WaitForPage(kIdleWaitMs);
     DropEvents();
-    const Command c = TakeCommand();
-    if (c.kind == Command::Kind::kSavePicture) SavePicture(c.scale);
-    if (c.kind == Command::Kind::kNewSession) return c;
+    TakeCommands();
   }
+  return *next_;
 }
 
 void Session::TakeCommands() {
-  for (Command c = TakeCommand(); c.kind != Command::Kind::kNone; c = TakeCommand()) {
+  // What comes after a new session is asked for is the new session's.
+  while (!next_) {
+    const Command c = TakeCommand();
+    if (c.kind == Command::Kind::kNone) return;
     if (c.kind == Command::Kind::kSavePicture) SavePicture(c.scale);
     if (c.kind == Command::Kind::kNewSession) next_ = c;
   }
@@ -84,7 +86,6 @@ void Session::Service() {
     Yield();
     TakeCommands();
   }
-  if (mouse_ && mouse_->playing_lesson()) DropEvents();
 }
 
 std::optional<os::Ending> Session::EndAsked() {
@@ -97,15 +98,15 @@ void Session::TakePointerEvents(std::deque<pc::PointerEvent>& queue) {
   web::TakePointerEvents(queue);
 }
 
-void Session::Wait(int ms, bool for_input) {
+void Session::Wait(int ms, bool) {
   Present();
-  // Any input ends the wait at once, so an idle page may sleep longer than
-  // the driver asks and wake less often.
-  WaitForPage(for_input ? std::max(ms, kIdleWaitMs) : ms);
-  last_turn_ms_ = web::NowMs();
+  WaitForPage(ms);
+  AfterTurn();
 }
 
 double Session::NowMs() const { return web::NowMs(); }
+
+int Session::IdleWaitMs() const { return kIdleWaitMs; }
 
 // The page sees its data only in its turns: the count goes with the screen,
 // once a turn.
@@ -120,7 +121,14 @@ void Session::LessonDone() {
 void Session::Yield() {
   Present();
   YieldToPage();
+  AfterTurn();
+}
+
+void Session::AfterTurn() {
   last_turn_ms_ = web::NowMs();
+  // The real pointer's events come in the page's turns; while a lesson
+  // plays they are dropped as they come.
+  if (mouse_->playing_lesson()) DropEvents();
 }
 
 bool Session::TurnDue() const { return web::NowMs() - last_turn_ms_ >= kFrameMs; }
@@ -136,13 +144,14 @@ void Session::Present() {
     said_reacted_ = reacted_;
     SetPageData(kDataPlayed, std::to_string(reacted_));
   }
+  // The page's drawing finds what changed on the screen itself, against
+  // what its picture shows (browser.cpp): one copy of the screen, one look.
+  ScreenChanged();
   const pc::DriverState& m = mouse_->state();
   const pc::PointerView pointer{m.x, m.y, mouse_->PointerVisible(), mouse_->playing_lesson()};
-  const pc::ShowChange change = presenter_.Changes(gfx::Screen(), pointer);
-  if (change.empty()) return;
-  if (change.whole || !change.screen.empty()) ScreenChanged();
-  if (change.pointer) ShowPointer(m.x, m.y, pointer.visible, pointer.scripted);
-  presenter_.Shown(gfx::Screen(), pointer);
+  if (pointer == shown_pointer_) return;
+  shown_pointer_ = pointer;
+  ShowPointer(m.x, m.y, pointer.visible, pointer.scripted);
 }
 
 }  // namespace web

@@ -64,6 +64,7 @@ class Session : public pc::MouseHost {
   void TakePointerEvents(std::deque<pc::PointerEvent>& queue) override;
   void Wait(int ms, bool for_input) override;
   double NowMs() const override;
+  int IdleWaitMs() const override;
   void LessonReacted(size_t n) override;
   void LessonDone() override;
 
@@ -74,16 +75,18 @@ class Session : public pc::MouseHost {
   // screen only in its turns, so it is shown once a turn, not at every
   // mouse call.
   void Yield();
+  // The page has had its turn: the clock of turns restarts.
+  void AfterTurn();
   bool TurnDue() const;
-  // Hands the page the screen, if it changed, and the pointer.
+  // Hands the page the screen to draw what changed, and the pointer.
   void Present();
   void DropEvents();
 
   PageDisplay display_;
   std::unique_ptr<pc::SessionMouse> mouse_;
   std::unique_ptr<pc::SessionRecorder> recorder_;
-  pc::Presenter presenter_;
-  std::optional<Command> next_;  // the new session asked for
+  pc::PointerView shown_pointer_;  // as the page's pointer layer has it
+  std::optional<Command> next_;    // the new session asked for
   size_t reacted_ = 0,
          said_reacted_ = 0;  // the lesson's actions reacted to, and as the page has it
   double last_turn_ms_ = 0;

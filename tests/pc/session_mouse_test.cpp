@@ -137,16 +137,19 @@ TEST_F(SessionMouseTest, WithoutAPaceTheWaitsHoldOnlyWhereThePolicySaysSo) {
 }
 
 TEST_F(SessionMouseTest, AHeadlessLessonEndsTheRunWhenUsedUp) {
-  pc::SessionMouse mouse(nullptr, LessonOf("move 5 6\n", 500, pc::AfterLesson::kEnd));
-  Use(mouse);
-  Poll();
-  EXPECT_EQ(mouse.state().x, 5);
-  try {
+  // Without a host there is no last screen to hold, whatever the lesson asks.
+  for (const pc::AfterLesson after : {pc::AfterLesson::kEnd, pc::AfterLesson::kHold}) {
+    pc::SessionMouse mouse(nullptr, LessonOf("move 5 6\n", 500, after));
+    Use(mouse);
     Poll();
-    FAIL() << "the run goes on";
-  } catch (const os::ProcessExit& e) {
-    EXPECT_EQ(e.reason, os::Ending::kReplayEnd);
-    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(mouse.state().x, 5);
+    try {
+      Poll();
+      FAIL() << "the run goes on";
+    } catch (const os::ProcessExit& e) {
+      EXPECT_EQ(e.reason, os::Ending::kReplayEnd);
+      EXPECT_EQ(e.code, 0);
+    }
   }
 }
 
