@@ -1,7 +1,8 @@
 #!/bin/bash
-# layers.sh on a small tree of its own: the includes that run down pass; one
-# that runs up, one across the hosts and one from a tool into a host fail,
-# each named.
+# The tree's checks on a small tree of their own. layers.sh: the includes
+# that run down pass; one that runs up, one across the hosts and one from a
+# tool into a host fail, each named. readmes.sh: a file or folder its
+# folder's README leaves out fails, named; one named in a group passes.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 tree=$(mktemp -d)
@@ -25,4 +26,16 @@ grep -q '^tools/tool.cpp:1: tools may not include web' <<<"$out" || fail "tools 
 # The same tree with the three taken out passes.
 rm "$tree/app/flow.cpp" "$tree/web/session.h" "$tree/tools/tool.cpp"
 out=$("$here/layers.sh" "$tree") || fail "a tree whose includes run down failed"
+
+printf '# host\n`main.cpp`: the program. `window.{h,cpp}`: the window.\n' >"$tree/host/README.md"
+touch "$tree/host/window.h" "$tree/host/window.cpp" "$tree/host/loader.cpp"
+mkdir "$tree/host/icons" && touch "$tree/host/icons/a.png"
+out=$(cd "$tree" && "$here/readmes.sh" "$tree")
+rc=$?
+[[ $rc -eq 1 ]] || fail "readmes.sh exited $rc, not 1"
+[[ $(wc -l <<<"$out") -eq 2 ]] || fail "not two left out"
+grep -qx 'host/README.md does not name loader.cpp' <<<"$out" || fail "loader.cpp not named"
+grep -qx 'host/README.md does not name icons' <<<"$out" || fail "icons not named"
+printf -- '- `loader.cpp`, `icons/`\n' >>"$tree/host/README.md"
+out=$("$here/readmes.sh" "$tree") || fail "a README naming everything failed: $out"
 exit 0
