@@ -9,6 +9,4 @@ cd "$(dirname "$0")/.."
 site=${1:-build-web/web}
 equipot=${2:-build/host/equipot}
 shift $(( $# < 2 ? $# : 2 ))
-export PUPPETEER_SKIP_DOWNLOAD=1
-npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
-exec node bench/page_vs_native.mjs --site "$site" --equipot "$equipot" "$@"
+exec tests/web/node.sh bench/page_vs_native.mjs --site "$site" --equipot "$equipot" "$@"

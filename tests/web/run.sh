@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The web edition in Debian's chromium and firefox-esr (see page_test.mjs),
-# through the puppeteer-core that package-lock.json pins, installed here with
-# npm ci (no browser is downloaded: the tests drive Debian's). Builds nothing:
+# through the puppeteer-core that package-lock.json pins (node.sh installs
+# it; no browser is downloaded: the tests drive Debian's). Builds nothing:
 # give it the site (the one file is beside it) and the native program it is
 # held to.
 #
@@ -11,7 +11,5 @@ cd "$(dirname "$0")/../.."
 site=${1:-build-web/web}
 equipot=${2:-build/host/equipot}
 shift $(( $# < 2 ? $# : 2 ))
-export PUPPETEER_SKIP_DOWNLOAD=1
-npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
-exec node tests/web/page_test.mjs --site "$site" --one-file "$(dirname "$site")/equipot.html" \
+exec tests/web/node.sh tests/web/page_test.mjs --site "$site" --one-file "$(dirname "$site")/equipot.html" \
   --equipot "$equipot" --lessons lessons "$@"
