@@ -1,6 +1,8 @@
 // The sums' own operations, one at a time, with the fast path and with the
 // exact path alone: a potential term, a slope term, a distance and a seed
-// gap, on operands of the sizes the demonstration meets.
+// gap, on operands of the sizes the demonstration meets. It asks the field
+// library only what potential_real6.h and linked_precision.h declare, so it
+// compiles once and links into each precision's equipot_bench.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -9,16 +11,20 @@
 #include <random>
 #include <string>
 
-#include "field/fast_path.h"
-#include "field/potential.h"
-#include "field/real6.h"
-#include "field/working_precision.h"
+#include "field/linked_precision.h"
+#include "field/potential_real6.h"
+#include "field/real6_value.h"
 
 namespace {
 
 using field::Real6;
 
 constexpr std::size_t kOperands = 1024;  // a power of two
+
+// ToReal6(n / d), as a potential term added to a zero sum stores it.
+Real6 Quotient(int32_t n, int32_t d) {
+  return field::AddPotentialTerm(Real6(), field::IntToReal6(n), field::IntToReal6(d));
+}
 
 // Sums of either sign up to a few thousand, charge factors 100 Q and 95 Q
 // for |Q| up to 50, distances beyond the cut-off from the field's offsets.
@@ -33,10 +39,8 @@ struct Operands {
       const int q = (rng() & 1) ? charge(rng) : -charge(rng);
       coulomb_q[i] = field::IntToReal6(100 * q);
       slope_q[i] = field::IntToReal6(95 * q);
-      sum[i] = field::ToReal6(field::ExtDiv(field::ExtFromInt(static_cast<int64_t>(size(rng) * 7)),
-                                            field::ExtFromInt(7 * 997)));
-      potential[i] = field::ToReal6(field::ExtDiv(
-          field::ExtFromInt(static_cast<int64_t>(near(rng) * 1013)), field::ExtFromInt(1013)));
+      sum[i] = Quotient(static_cast<int32_t>(size(rng) * 7), 7 * 997);
+      potential[i] = Quotient(static_cast<int32_t>(near(rng) * 1013), 1013);
       do {
         dx[i] = static_cast<int16_t>(x(rng));
         dy[i] = static_cast<int16_t>(y(rng));
@@ -60,8 +64,8 @@ void RunTerm(benchmark::State& state, bool fast, Operation operation) {
     benchmark::DoNotOptimize(operation(o, i));
     i = (i + 1) & (kOperands - 1);
   }
-  state.SetLabel(std::string(field::WorkingPrecisionName(field::kWorkingPrecision)) +
-                 (field::FastPathOn() ? ", fast path" : ", exact"));
+  state.SetLabel(std::string(field::LinkedPrecisionName()) +
+                 (field::FastPathIsOn() ? ", fast path" : ", exact"));
   field::SetFastPath(true);
 }
 

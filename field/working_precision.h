@@ -18,6 +18,13 @@
 
 #include "field/extended_parts.h"
 
+// Code compiled once and linked with every precision's field library (the
+// object libraries CMake marks with equipot_precision_neutral) must not see
+// a precision of its own.
+#ifdef EQUIPOT_PRECISION_NEUTRAL
+#error "code compiled once for every working precision includes the working precision"
+#endif
+
 #if defined(EQUIPOT_WORKING_PRECISION_PORTABLE) && defined(EQUIPOT_WORKING_PRECISION_MPFR)
 #error "choose one working precision"
 #endif

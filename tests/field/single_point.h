@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "field/potential.h"
+#include "field/potential_real6.h"
 
 namespace field_test {
 
