@@ -17,7 +17,7 @@ using field::IntToReal6;
 using field::Real6;
 using field_test::SetCharges;
 
-double D(Real6 v) { return field::ExtToDouble(FromReal6(v)); }
+double AsDouble(Real6 v) { return field::ExtToDouble(FromReal6(v)); }
 
 // The same value with the sign bit flipped.
 Real6 Negated(Real6 v) {
@@ -43,14 +43,14 @@ TEST_F(PotentialTest, TheConstantsAreExact) {
 TEST_F(PotentialTest, OneChargeSample) {
   SetCharges({{30, 300, 200}});
   const field::ScanSums sums = field_test::ScanSample(270, 195);
-  EXPECT_NEAR(D(field::ChargeDistance(270 - 300, 195 - 200)), 30.4138, 5e-5);
-  EXPECT_NEAR(D(sums.scan_potential), 98.6394, 5e-5);
-  EXPECT_NEAR(D(sums.slope_sum), 3.08108, 5e-6);
+  EXPECT_NEAR(AsDouble(field::ChargeDistance(270 - 300, 195 - 200)), 30.4138, 5e-5);
+  EXPECT_NEAR(AsDouble(sums.scan_potential), 98.6394, 5e-5);
+  EXPECT_NEAR(AsDouble(sums.slope_sum), 3.08108, 5e-6);
   const Real6 target = IntToReal6(100);
   const Real6 gap = field::SeedGap(target, sums.scan_potential);
-  EXPECT_NEAR(D(gap), 1.36061, 5e-6);
-  EXPECT_LT(D(gap), D(sums.slope_sum));  // a seed
-  EXPECT_NEAR(D(field::InitialBestScore(gap)), 2360.61, 5e-3);
+  EXPECT_NEAR(AsDouble(gap), 1.36061, 5e-6);
+  EXPECT_LT(AsDouble(gap), AsDouble(sums.slope_sum));  // a seed
+  EXPECT_NEAR(AsDouble(field::InitialBestScore(gap)), 2360.61, 5e-3);
   // No charge within 10 pixels: the trace potential is the scan potential.
   EXPECT_EQ(field_test::TracePotential(270, 195), sums.scan_potential);
 }
@@ -58,8 +58,8 @@ TEST_F(PotentialTest, OneChargeSample) {
 TEST_F(PotentialTest, EqualAndOppositeChargesLeaveTheResidueOfTheFirstStore) {
   SetCharges({{20, 270, 195}, {-20, 330, 205}});
   const field::ScanSums sums = field_test::ScanSample(300, 200);
-  EXPECT_NEAR(D(sums.scan_potential), -4.75e-11, 0.005e-11);
-  EXPECT_NEAR(D(sums.slope_sum), 7.76e-13, 0.005e-13);
+  EXPECT_NEAR(AsDouble(sums.scan_potential), -4.75e-11, 0.005e-11);
+  EXPECT_NEAR(AsDouble(sums.slope_sum), 7.76e-13, 0.005e-13);
   EXPECT_EQ(field_test::TracePotential(300, 200), sums.scan_potential);
 
   SetCharges({{-20, 330, 205}, {20, 270, 195}});  // slots swapped
@@ -92,9 +92,9 @@ TEST_F(PotentialTest, CutoffsAreStrict) {
     const int16_t px = static_cast<int16_t>(300 + c.dx), py = static_cast<int16_t>(200 + c.dy);
     const field::ScanSums sums = field_test::ScanSample(px, py);
     const Real6 trace = field_test::TracePotential(px, py);
-    EXPECT_EQ(D(sums.scan_potential) != 0, c.in_scan) << c.what;
-    EXPECT_EQ(D(sums.slope_sum) != 0, c.in_scan) << c.what;
-    EXPECT_EQ(D(trace) != 0, c.in_trace) << c.what;
+    EXPECT_EQ(AsDouble(sums.scan_potential) != 0, c.in_scan) << c.what;
+    EXPECT_EQ(AsDouble(sums.slope_sum) != 0, c.in_scan) << c.what;
+    EXPECT_EQ(AsDouble(trace) != 0, c.in_trace) << c.what;
   }
   // The full term at exactly 10: 100 x 30 / 10.
   SetCharges({{30, 300, 200}});
@@ -134,7 +134,7 @@ TEST_F(PotentialTest, ScoresCompareMagnitudes) {
     const field::Extended s = field::TraceScore(IntToReal6(c.target), IntToReal6(c.potential));
     EXPECT_EQ(field::ExtToDouble(s), c.score) << c.target << " " << c.potential;
   }
-  EXPECT_EQ(D(field::SeedGap(IntToReal6(-100), IntToReal6(100))), 200);
+  EXPECT_EQ(AsDouble(field::SeedGap(IntToReal6(-100), IntToReal6(100))), 200);
   EXPECT_EQ(field::InitialBestScore(Real6()), IntToReal6(1000));
   EXPECT_EQ(field::InitialBestScore(IntToReal6(2)), IntToReal6(3000));
 }

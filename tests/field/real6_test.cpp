@@ -17,11 +17,11 @@ using field::Real6Bytes;
 constexpr uint64_t kOne = uint64_t{1} << 63;
 
 // (-1)^negative x significand x 2^(exponent - 63), significand normalised.
-Extended Value(bool negative, int exponent, uint64_t significand) {
+Extended Finite(bool negative, int exponent, uint64_t significand) {
   return field::Compose({field::ExtKind::kFinite, negative, exponent, significand});
 }
 
-std::string Hex(const Real6Bytes& b) {
+std::string Hex6(const Real6Bytes& b) {
   char text[24];
   std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X %02X", b[0], b[1], b[2], b[3], b[4],
                 b[5]);
@@ -39,37 +39,37 @@ TEST(Real6, StoresRoundAsTheFormatDoes) {
       {"-100", field::ExtFromInt(-100), {0x87, 0, 0, 0, 0, 0xC8}},
       {"1", field::ExtFromInt(1), {0x81, 0, 0, 0, 0, 0}},
       {"1 + 2^-40, a tie, goes away from zero",
-       Value(false, 0, kOne | (kOne >> 40)),
+       Finite(false, 0, kOne | (kOne >> 40)),
        {0x81, 0x01, 0, 0, 0, 0}},
       {"-(1 + 2^-40) goes away from zero too",
-       Value(true, 0, kOne | (kOne >> 40)),
+       Finite(true, 0, kOne | (kOne >> 40)),
        {0x81, 0x01, 0, 0, 0, 0x80}},
       {"1 + 2^-40 - 2^-63 rounds down",
-       Value(false, 0, (kOne | (kOne >> 40)) - 1),
+       Finite(false, 0, (kOne | (kOne >> 40)) - 1),
        {0x81, 0, 0, 0, 0, 0}},
       {"bits below the first dropped one are not looked at",
-       Value(false, 0, kOne | (kOne >> 41) | 1),
+       Finite(false, 0, kOne | (kOne >> 41) | 1),
        {0x81, 0, 0, 0, 0, 0}},
-      {"the carry into the exponent", Value(false, 0, ~uint64_t{0}), {0x82, 0, 0, 0, 0, 0}},
-      {"2^-128, the smallest", Value(false, -128, kOne), {0x01, 0, 0, 0, 0, 0}},
+      {"the carry into the exponent", Finite(false, 0, ~uint64_t{0}), {0x82, 0, 0, 0, 0, 0}},
+      {"2^-128, the smallest", Finite(false, -128, kOne), {0x01, 0, 0, 0, 0, 0}},
       {"(2 - 2^-63) x 2^-129 is zero though rounding would reach 2^-128",
-       Value(false, -129, ~uint64_t{0}),
+       Finite(false, -129, ~uint64_t{0}),
        {0, 0, 0, 0, 0, 0}},
-      {"negative tiny values lose their sign", Value(true, -200, kOne), {0, 0, 0, 0, 0, 0}},
+      {"negative tiny values lose their sign", Finite(true, -200, kOne), {0, 0, 0, 0, 0, 0}},
       {"an extended subnormal",
        field::FromX87Bits({1, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
        {0, 0, 0, 0, 0, 0}},
       {"-0", field::ExtNegate(field::ExtFromInt(0)), {0, 0, 0, 0, 0, 0}},
-      {"the largest", Value(false, 126, ~uint64_t{0} << 24), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
+      {"the largest", Finite(false, 126, ~uint64_t{0} << 24), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
       {"the largest by rounding down",
-       Value(false, 126, (~uint64_t{0} << 24) | 0x7FFFFF),
+       Finite(false, 126, (~uint64_t{0} << 24) | 0x7FFFFF),
        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
       {"the extended value nearest 0.95",
-       Value(false, -1, 0xF333333333333333),
+       Finite(false, -1, 0xF333333333333333),
        {0x80, 0x33, 0x33, 0x33, 0x33, 0x73}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Hex(field::ToBytes(field::ToReal6(c.x))), Hex(c.expected)) << c.what;
+    EXPECT_EQ(Hex6(field::ToBytes(field::ToReal6(c.x))), Hex6(c.expected)) << c.what;
   }
 }
 
@@ -79,9 +79,9 @@ TEST(Real6, OverflowIsFatal) {
     Extended x;
   };
   const Case cases[] = {
-      {"(2 - 2^-41) x 2^126 carries into 2^127", Value(false, 126, ~uint64_t{0} << 22)},
-      {"2^127", Value(false, 127, kOne)},
-      {"-2^200", Value(true, 200, kOne)},
+      {"(2 - 2^-41) x 2^126 carries into 2^127", Finite(false, 126, ~uint64_t{0} << 22)},
+      {"2^127", Finite(false, 127, kOne)},
+      {"-2^200", Finite(true, 200, kOne)},
       {"infinity", field::ExtDiv(field::ExtFromInt(1), field::ExtFromInt(0))},
       {"NaN", field::ExtDiv(field::ExtFromInt(0), field::ExtFromInt(0))},
   };
@@ -89,7 +89,7 @@ TEST(Real6, OverflowIsFatal) {
     EXPECT_THROW(field::ToReal6(c.x), field::FloatingPointOverflow) << c.what;
   }
   try {
-    field::ToReal6(Value(false, 127, kOne));
+    field::ToReal6(Finite(false, 127, kOne));
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("overflow"), std::string::npos);
   }
@@ -103,7 +103,7 @@ TEST(Real6, BothRoundingsAgree) {
   // What a rounding gave: the six bytes, or "overflow".
   auto outcome = [](field::Real6 (*round)(Extended), Extended x) {
     try {
-      return Hex(field::ToBytes(round(x)));
+      return Hex6(field::ToBytes(round(x)));
     } catch (const field::FloatingPointOverflow&) {
       return std::string("overflow");
     }
@@ -126,7 +126,7 @@ TEST(Real6, BothRoundingsAgree) {
         significands.push_back(m);
       }
       for (uint64_t m : significands) {
-        const Extended x = Value(negative, exponent, m);
+        const Extended x = Finite(negative, exponent, m);
         ASSERT_EQ(outcome(field::ToReal6BySplitting, x), outcome(field::ToReal6ByParts, x))
             << "exponent " << exponent << ", significand " << std::hex << m;
       }
@@ -155,7 +155,7 @@ TEST(Real6, IntegersConvertExactly) {
       {INT32_MAX, {0x9F, 0x00, 0xFE, 0xFF, 0xFF, 0x7F}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Hex(field::ToBytes(field::IntToReal6(c.n))), Hex(c.expected)) << c.n;
+    EXPECT_EQ(Hex6(field::ToBytes(field::IntToReal6(c.n))), Hex6(c.expected)) << c.n;
   }
   std::mt19937 rng(3);
   for (int k = 0; k < 10000; ++k) {
@@ -168,8 +168,8 @@ TEST(Real6, BytesReadBackExactly) {
   // Exponent byte 0 is zero whatever the other bytes hold.
   EXPECT_TRUE(field::ExtEqual(field::FromReal6(field::Real6FromBytes({0, 1, 2, 3, 4, 0x85})),
                               field::ExtFromInt(0)));
-  EXPECT_EQ(Hex(field::ToBytes(field::Real6FromBytes({0, 1, 2, 3, 4, 0x85}))),
-            Hex({0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Hex6(field::ToBytes(field::Real6FromBytes({0, 1, 2, 3, 4, 0x85}))),
+            Hex6({0, 0, 0, 0, 0, 0}));
   EXPECT_TRUE(field::ExtEqual(field::FromReal6(field::Real6FromBytes({0x87, 0, 0, 0, 0, 0xC8})),
                               field::ExtFromInt(-100)));
   // Every nonzero pattern survives the trip through the working precision.
@@ -179,8 +179,8 @@ TEST(Real6, BytesReadBackExactly) {
     for (uint8_t& byte : b) byte = static_cast<uint8_t>(rng());
     if (b[0] == 0) continue;
     const field::Real6 v = field::Real6FromBytes(b);
-    ASSERT_EQ(Hex(field::ToBytes(v)), Hex(b));
-    ASSERT_EQ(Hex(field::ToBytes(field::ToReal6(field::FromReal6(v)))), Hex(b));
+    ASSERT_EQ(Hex6(field::ToBytes(v)), Hex6(b));
+    ASSERT_EQ(Hex6(field::ToBytes(field::ToReal6(field::FromReal6(v)))), Hex6(b));
   }
 }
 
