@@ -44,9 +44,23 @@ constexpr int kFirstUserFont = 11;
 // Drawing operations between two display refreshes.
 constexpr int kRefreshEvery = 256;
 
+// The flood fill's working memory, kept from one fill to the next so that a
+// fill costs what it spreads over rather than the whole screen: a pixel is
+// marked with the number of the last fill that reached it.
+struct FillMemory {
+  struct Point {
+    int16_t x, y;
+  };
+  static constexpr size_t kPixels = static_cast<size_t>(kScreenWidth) * kScreenHeight;
+  std::unique_ptr<uint16_t[]> marks;  // kPixels, made at the first fill
+  std::unique_ptr<Point[]> stack;     // kPixels: a pixel is pushed once at most
+  uint16_t fill = 0;                  // the number of the fill under way
+};
+
 struct Graphics {
   Framebuffer screen;
   GraphicsState state;
+  FillMemory fill_memory;
 };
 
 Graphics& G() {
@@ -249,23 +263,28 @@ void FloodFill(int x, int y, int border) {
   border &= 15;
   if (!OnScreen(x, y) || g.screen.At(x, y) == border) return;
   const uint8_t fill = static_cast<uint8_t>(g.state.fill_colour);
-  // Visited marks, not the fill colour, stop the spread: pixels that already
-  // have the fill colour are passed through like any other.
-  constexpr size_t kPixels = static_cast<size_t>(kScreenWidth) * kScreenHeight;
-  std::vector<bool> seen(kPixels, false);
-  // A pixel is pushed once at most, so the stack is made whole up front and
-  // the spread calls nothing that may throw: under the web build's
-  // exceptions each such call is a trip out to the page and back.
-  struct Point {
-    int16_t x, y;
-  };
-  const std::unique_ptr<Point[]> stack(new Point[kPixels]);
+  // Marks, not the fill colour, stop the spread: pixels that already have
+  // the fill colour are passed through like any other. The spread calls
+  // nothing that may throw: under the web build's exceptions each such call
+  // is a trip out to the page and back.
+  FillMemory& m = g.fill_memory;
+  if (!m.marks) {
+    m.marks = std::make_unique<uint16_t[]>(FillMemory::kPixels);
+    m.stack.reset(new FillMemory::Point[FillMemory::kPixels]);
+  }
+  if (++m.fill == 0) {  // the numbers came round: no old mark may count
+    std::fill_n(m.marks.get(), FillMemory::kPixels, uint16_t{0});
+    m.fill = 1;
+  }
+  uint16_t* const marks = m.marks.get();
+  FillMemory::Point* const stack = m.stack.get();
+  const uint16_t mark = m.fill;
   size_t top = 0;
   auto push = [&](int px, int py) {
     if (!OnScreen(px, py)) return;
     const size_t i = Framebuffer::Index(px, py);
-    if (seen[i] || g.screen.pixels[i] == border) return;
-    seen[i] = true;
+    if (marks[i] == mark || g.screen.pixels[i] == border) return;
+    marks[i] = mark;
     stack[top++] = {static_cast<int16_t>(px), static_cast<int16_t>(py)};
   };
   push(x, y);
