@@ -29,6 +29,8 @@ for (let i = 2; i < process.argv.length; i += 2) {
 }
 const site = path.resolve(args.site);
 const oneFile = path.join(path.dirname(site), "equipot.html");
+// The page's parts, the program among them, beside the site.
+const parts = path.join(path.dirname(site), "page");
 const equipot = path.resolve(args.equipot);
 const RUNS = Math.max(1, Number(args.runs));
 const browsers = args.browser.length ? args.browser : ["chrome"];
@@ -124,10 +126,11 @@ function load(when) {
 
 try {
   load("at the start");
-  const wasm = fs.readFileSync(path.join(site, "equipot.wasm"));
+  const wasm = fs.readFileSync(path.join(parts, "equipot.wasm"));
   row("equipot.wasm", wasm.length / 1024, "KB");
   row("equipot.wasm gzipped", zlib.gzipSync(wasm, { level: 9 }).length / 1024, "KB");
-  row("equipot.js", fs.statSync(path.join(site, "equipot.js")).size / 1024, "KB");
+  row("equipot.js", fs.statSync(path.join(parts, "equipot.js")).size / 1024, "KB");
+  row("the site's page (index.html, the program inside)", fs.statSync(path.join(site, "index.html")).size / 1024, "KB");
   row("the one file", fs.statSync(oneFile).size / 1024, "KB");
 
   const files = LESSONS.map(([name, text], i) => {

@@ -5,7 +5,7 @@
 
 import { COMMAND, SIZE } from "./shared.js";
 import { command, recordedSoFar, UTF8ToString } from "./program.js";
-import { collect, embedded, pieces, siteFile } from "./files.js";
+import { collect, pieces, siteFile, wholeFile } from "./files.js";
 import { fit } from "./screen.js";
 import { language, text } from "./texts.js";
 
@@ -178,7 +178,7 @@ function setUpHelp() {
     show(panel.hidden);
     if (bar.helpLoaded || panel.hidden) return;
     bar.helpLoaded = true;
-    if (!embedded) {
+    if (!wholeFile) {
       helpFrame.src = `help.html#${language}`;
       return;
     }

@@ -1,23 +1,32 @@
-// The site's files, from the network or from the one file (equipot.html),
-// which holds them in #equipot-files; streams read piece by piece, and raw
-// DEFLATE inflated by the browser.
+// The site's files, from the page itself, from the network or from the one
+// file (equipot.html); streams read piece by piece, and raw DEFLATE inflated
+// by the browser.
 
 // How much of a DEFLATE stream is inflated at a time: DEFLATE makes at most
 // about a thousand bytes of each, so a bomb never runs ahead of the reader
 // by more than a megabyte.
 const INFLATE_SLICE = 1024;
 
-// The one file holds the site's files, each raw DEFLATE in base64.
-export const embedded = (() => {
-  const e = document.getElementById("equipot-files");
-  return e ? JSON.parse(e.textContent) : null;
-})();
+// The files the page holds in #equipot-files, each raw DEFLATE in base64:
+// the site's page the program and its resources, the one file every file
+// of the site (data-holds="all"), so that it fetches nothing.
+const held = document.getElementById("equipot-files");
+const embedded = held ? JSON.parse(held.textContent) : {};
+export const wholeFile = held !== null && held.dataset.holds === "all";
 
 function base64Bytes(text) {
+  if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(text);
   const raw = atob(text);
   const bytes = new Uint8Array(raw.length);
   for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
   return bytes;
+}
+
+// A file the page holds, inflated as it is read: the page's own program and
+// resources, so in one stream rather than a slice at a time.
+export function heldFile(name) {
+  if (!(name in embedded)) throw new Error(`${name}: not in this page`);
+  return new Blob([base64Bytes(embedded[name])]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
 }
 
 export async function collect(chunks) {
@@ -36,13 +45,14 @@ export async function collect(chunks) {
   return bytes;
 }
 
-// A file of the site, as pieces: from the one file or over the network.
+// A file of the site, as pieces: from the page if it holds it, else over
+// the network (the one file has no other).
 export async function* siteFile(name) {
-  if (embedded) {
-    if (!(name in embedded)) throw new Error(`${name}: not in this file`);
+  if (name in embedded) {
     yield* inflated(base64Bytes(embedded[name]));
     return;
   }
+  if (wholeFile) throw new Error(`${name}: not in this file`);
   const response = await fetch(name);
   if (!response.ok) throw new Error(`${name}: HTTP ${response.status}`);
   yield* pieces(response.body);

@@ -104,8 +104,9 @@ async function lessonFromSite(link, paceMs) {
 }
 
 // #lesson=DATA[&pace=MS]: the lesson in the link itself. The program reads
-// the link; the browser inflates it.
-export async function lessonFromFragment(fragment, paceMs) {
+// the link; the browser inflates it. False at once where the fragment holds
+// no lesson.
+export function lessonFromFragment(fragment, paceMs) {
   const size = lengthBytesUTF8(fragment) + 1;
   const textPtr = Module._malloc(size);
   stringToUTF8(fragment, textPtr, size);
@@ -128,8 +129,8 @@ export async function lessonFromFragment(fragment, paceMs) {
     lessonFailed(text.noStreams);
     return true;
   }
-  await readLesson(NAME.link, inflated(deflated), linkPace >= 0 ? linkPace : paceMs,
-                   (e) => `${NAME.link}: ${text.notDeflate(e.message)}`);
+  readLesson(NAME.link, inflated(deflated), linkPace >= 0 ? linkPace : paceMs,
+             (e) => `${NAME.link}: ${text.notDeflate(e.message)}`);
   return true;
 }
 
@@ -179,9 +180,9 @@ export function setUpLessons(params) {
 }
 
 // What the address asks for: a lesson in the fragment, a lesson of the
-// site in the query, or a live session.
-export async function startFromAddress(params) {
-  if (await lessonFromFragment(location.hash, pace(params))) return;
+// site in the query, or a live session, asked for before the program looks.
+export function startFromAddress(params) {
+  if (lessonFromFragment(location.hash, pace(params))) return;
   const link = params.get("lesson");
   if (link !== null) lessonFromSite(link, pace(params));
   else newSession(false, pace(params));

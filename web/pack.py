@@ -1,20 +1,23 @@
 #!/usr/bin/env python3
 """Build steps of the site that cmake cannot do alone.
 
-    pack.py lessons SITE LESSON...   SITE/lessons/: the lessons and index.json
-    pack.py one-file SITE OUT        OUT: the whole site as one HTML file
+    pack.py lessons SITE LESSON...        SITE/lessons/: the lessons and index.json
+    pack.py page PARTS OUT                OUT: the site's page
+    pack.py one-file PARTS SITE OUT       OUT: the whole site as one HTML file
 
 index.json lists the shipped lessons for the bar, in the order given: each
 file's name and its titles, in English its first comment line and in Russian
 its second.
 
-The one file is index.html with the page's modules inlined as one script
-(page.js and what it imports, in the order a browser runs them, each in a
-function of its own that hands its exports to the ones after it) and every
-other file the page loads (the program, its resources, the lessons, the
-icon) held in a JSON table, each raw DEFLATE in base64, which the page
-inflates with the browser's DecompressionStream. So it needs no server,
-fetches nothing and works from file://, where modules do not load.
+Both pages are PARTS/index.html with the page's modules inlined as one
+script (page.js and what it imports, in the order a browser runs them, each
+in a function of its own that hands its exports to the ones after it) and
+files held in a JSON table, each raw DEFLATE in base64, which the page
+inflates with the browser's DecompressionStream. The site's page holds the
+program and its resources, so that its first frame waits for no other
+request; the one file holds every file the page loads (the lessons, the help
+page) and the icon, so it needs no server, fetches nothing and works from
+file://, where modules do not load.
 """
 
 import base64
@@ -25,8 +28,7 @@ import shutil
 import sys
 import zlib
 
-# The program, which the one file holds besides the page, its resources
-# (whatever the site's resources/ holds), the help page and the lessons.
+# The program, which both pages hold with its resources.
 PROGRAM = ["equipot.js", "equipot.wasm"]
 
 # The page's modules: imports and exports of one line each, by name alone.
@@ -104,38 +106,54 @@ def modules(site, entry):
             name, "const { %s } = " % names if names else "", bodies[name],
             "return { %s };\n" % names if names else ""))
     parts.append("})();\n")
-    return "".join(parts), order
+    return "".join(parts)
 
 
-def one_file(site, out):
-    resources = sorted("resources/" + f for f in os.listdir(os.path.join(site, "resources")))
-    names = PROGRAM + resources + ["help.html", "lessons/index.json"]
-    with open(os.path.join(site, "lessons", "index.json"), encoding="utf-8") as f:
-        names += ["lessons/" + lesson["file"] for lesson in json.load(f)]
-    files = {name: base64.b64encode(deflated(read(site, name))).decode("ascii") for name in names}
+def packed(parts, held, holds, keep_manifest, icon):
+    """index.html of PARTS with the page's modules inlined and the files
+    HELD (from the folders they are named in) in #equipot-files."""
+    files = {name: base64.b64encode(deflated(read(folder, name))).decode("ascii") for name, folder in held}
     # '<' is escaped so that no text of a file can end the script element.
     table = json.dumps(files, separators=(",", ":")).replace("<", "\\u003c")
-    page_js, module_names = modules(site, "page.js")
+    page_js = modules(parts, "page.js")
     if re.search(r"</script", page_js, re.IGNORECASE):
         sys.exit("pack.py: the page's modules hold </script and cannot be inlined")
-    icon = base64.b64encode(read(site, "icons/equipot-32.png")).decode("ascii")
 
-    html = read(site, "index.html").decode("utf-8")
-    # No manifest and no service worker: the file is whole as it is.
-    html, manifest = re.subn(r'<link rel="manifest"[^>]*>\n', "", html)
-    # What it would preload is inside.
-    html, preloads = re.subn(r'<!-- Everything the first frame waits for.*?-->\n|<link rel="(module)?preload"[^>]*>\n',
-                             "", html, flags=re.DOTALL)
-    preloaded = sorted(re.findall(r'<link rel="(?:module)?preload" href="([^"]*)"', read(site, "index.html").decode("utf-8")))
-    if preloaded != sorted(PROGRAM + resources + [m for m in module_names if m != "page.js"]):
-        sys.exit("pack.py: index.html preloads %s, not the program, every module page.js imports and every resource"
-                 % ", ".join(preloaded))
-    html, icons = re.subn(r'href="icons/equipot-32.png"', 'href="data:image/png;base64,%s"' % icon, html)
-    script = '<script id="equipot-files" type="application/json">%s</script>\n<script>\n%s</script>' % (table, page_js)
+    html = read(parts, "index.html").decode("utf-8")
+    manifest = 1
+    if not keep_manifest:
+        html, manifest = re.subn(r'<link rel="manifest"[^>]*>\n', "", html)
+    icons = 1
+    if icon:
+        html, icons = re.subn(r'href="icons/equipot-32.png"', lambda _: 'href="%s"' % icon, html)
+    script = '<script id="equipot-files" type="application/json" data-holds="%s">%s</script>\n<script>\n%s</script>' % (
+        holds, table, page_js)
     html, scripts = re.subn(r'<script type="module" src="page.js"></script>', lambda _: script, html)
-    if (manifest, preloads > 0, icons, scripts) != (1, True, 1, 1):
-        sys.exit("pack.py: index.html no longer has the manifest, the preloads, the icon and page.js where expected")
-    write(out, html)
+    if (manifest, icons, scripts) != (1, 1, 1):
+        sys.exit("pack.py: index.html no longer has the manifest, the icon and page.js where expected")
+    return html
+
+
+def program_files(parts):
+    """The program and its resources (whatever the parts' resources/ holds)."""
+    return PROGRAM + sorted("resources/" + f for f in os.listdir(os.path.join(parts, "resources")))
+
+
+def page(parts, out):
+    """The site's page: it holds the program and its resources, so that its
+    first frame waits for no other file; the help page and the lessons stay
+    the site's files, fetched when asked for."""
+    write(out, packed(parts, [(name, parts) for name in program_files(parts)], "program", True, None))
+
+
+def one_file(parts, site, out):
+    """The one file: it holds every file the page loads, and the icon."""
+    names = ["help.html", "lessons/index.json"]
+    with open(os.path.join(site, "lessons", "index.json"), encoding="utf-8") as f:
+        names += ["lessons/" + lesson["file"] for lesson in json.load(f)]
+    held = [(name, parts) for name in program_files(parts)] + [(name, site) for name in names]
+    icon = "data:image/png;base64," + base64.b64encode(read(site, "icons/equipot-32.png")).decode("ascii")
+    write(out, packed(parts, held, "all", False, icon))
 
 
 def write(path, text):
@@ -147,8 +165,10 @@ def write(path, text):
 def main(argv):
     if len(argv) >= 3 and argv[1] == "lessons":
         lessons(argv[2], argv[3:])
-    elif len(argv) == 4 and argv[1] == "one-file":
-        one_file(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == "page":
+        page(argv[2], argv[3])
+    elif len(argv) == 5 and argv[1] == "one-file":
+        one_file(argv[2], argv[3], argv[4])
     else:
         sys.exit(__doc__)
 

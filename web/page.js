@@ -1,12 +1,13 @@
 // The page around the program: wires the screen, the real pointer, the bar
 // and lessons to the program, through Module.equipot, the calls that the
 // program's C++ makes (web/browser.cpp), and starts the program. The same
-// modules run in the site and, inlined by pack.py, in the one file
-// (equipot.html), which holds the site's files in #equipot-files.
+// modules, inlined by pack.py, are the site's page, which holds the program
+// and its resources in #equipot-files, and the one file (equipot.html),
+// which holds every file of the site there.
 
 import { DATA, LESSON, PLACE, RESOURCES } from "./shared.js";
 import { nextTask, program, stats, wake } from "./program.js";
-import { collect, embedded, siteFile } from "./files.js";
+import { collect, heldFile, siteFile, wholeFile } from "./files.js";
 import { fit, paint, paintAll, placePointer, requestPaint, setUpScreen, view } from "./screen.js";
 import { setUpInput } from "./input.js";
 import { download, offerPicture, setMessage, setUpBar, withdrawOffers } from "./bar.js";
@@ -107,15 +108,13 @@ const bridge = {
 
 // --- start -------------------------------------------------------------
 
-// The wasm module compiled as it arrives; a server that does not call it
-// application/wasm gets it compiled once it is all there.
-function compileProgram(name) {
-  const whole = () => fetch(name).then((response) => {
-    if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
-    return response.arrayBuffer();
-  }).then((bytes) => WebAssembly.compile(bytes));
-  if (typeof WebAssembly.compileStreaming !== "function") return whole();
-  return WebAssembly.compileStreaming(fetch(name)).catch(whole);
+// The program's wasm, which the page holds, compiled as it is inflated.
+function compileProgram() {
+  const wasm = heldFile("equipot.wasm");
+  if (typeof WebAssembly.compileStreaming !== "function") {
+    return new Response(wasm).arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+  }
+  return WebAssembly.compileStreaming(new Response(wasm, { headers: { "Content-Type": "application/wasm" } }));
 }
 
 function start() {
@@ -126,7 +125,7 @@ function start() {
   // The one file is whole as it is; the site keeps its files for offline use,
   // once the page has loaded: the worker's own fetches of every file, and its
   // check for a new version, wait until the page has what it needs.
-  if (!embedded && "serviceWorker" in navigator) {
+  if (!wholeFile && "serviceWorker" in navigator) {
     window.addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}), { once: true });
   }
 
@@ -134,19 +133,17 @@ function start() {
     setMessage(text.noWasm);
     return;
   }
-  if (embedded && typeof DecompressionStream !== "function") {
+  if (typeof DecompressionStream !== "function") {
     setMessage(text.noStreams);
     return;
   }
 
-  // The one file hands the program its code and its wasm; the site fetches
-  // and compiles its wasm as it streams in, while the resources and the
-  // program's script load (index.html preloads them all).
-  const loading = [Promise.all(RESOURCES.map((name) => collect(siteFile(`resources/${name}`))))];
-  if (embedded) loading.push(collect(siteFile("equipot.wasm")), collect(siteFile("equipot.js")));
-  const compiled = embedded ? null : compileProgram("equipot.wasm");
-
-  Promise.all(loading).then(([files, wasm, code]) => {
+  // The page holds the program and its resources: the wasm is compiled as it
+  // is inflated, while the resources and the program's script are.
+  const compiled = compileProgram();
+  const loading = [Promise.all(RESOURCES.map((name) => collect(siteFile(`resources/${name}`)))),
+                   new Response(heldFile("equipot.js")).text()];
+  Promise.all(loading).then(([files, code]) => {
     window.Module = {
       equipot: bridge,
       preRun: [() => {
@@ -157,21 +154,18 @@ function start() {
       print: (line) => console.log(line),
       printErr: (line) => console.warn(line),
       onAbort: (what) => setMessage(`equipot: ${what}`),
-    };
-    if (wasm) window.Module.wasmBinary = wasm;
-    if (compiled) {
-      window.Module.instantiateWasm = (imports, receive) => {
+      instantiateWasm: (imports, receive) => {
         compiled.then((module) => WebAssembly.instantiate(module, imports))
           .then((instance) => receive(instance))
           .catch((e) => setMessage(`equipot: ${e.message}`));
         return {};
-      };
-    }
+      },
+    };
     const script = document.createElement("script");
-    if (code) script.text = new TextDecoder().decode(code);
-    else script.src = "equipot.js";
+    script.text = code;
     document.body.appendChild(script);
   }).catch((e) => setMessage(`equipot: ${e.message}`));
+  compiled.catch(() => {});  // said where the program is instantiated
 }
 
 start();

@@ -21,6 +21,9 @@ self.addEventListener("activate", (event) => {
 // anything else of the site, a lesson, from the network, and from the cache
 // when the network fails and it was fetched before.
 const OWN = new Set(FILES.map((f) => new URL(f, self.location.href).href));
+// The cache, opened once for every answer of this worker's life.
+let opened = null;
+const cache = () => opened || (opened = caches.open(CACHE));
 
 self.addEventListener("fetch", (event) => {
   const request = event.request;
@@ -29,7 +32,7 @@ self.addEventListener("fetch", (event) => {
   url.search = "";
   url.hash = "";
   if (OWN.has(url.href)) {
-    event.respondWith(caches.match(url.href, { cacheName: CACHE }).then((hit) => hit || fetch(request)));
+    event.respondWith(cache().then((c) => c.match(url.href)).then((hit) => hit || fetch(request)));
     return;
   }
   event.respondWith(
@@ -37,9 +40,9 @@ self.addEventListener("fetch", (event) => {
       .then((response) => {
         if (response.ok) {
           const copy = response.clone();
-          caches.open(CACHE).then((cache) => cache.put(request, copy));
+          cache().then((c) => c.put(request, copy));
         }
         return response;
       })
-      .catch(() => caches.match(request, { cacheName: CACHE }).then((hit) => hit || Response.error())));
+      .catch(() => cache().then((c) => c.match(request)).then((hit) => hit || Response.error())));
 });

@@ -28,7 +28,7 @@ const TEXTS = {
     save: "Save",
     noWasm: "This browser cannot run WebAssembly.",
     noStreams: "This browser cannot unpack compressed data (DecompressionStream): " +
-               "the one file and lessons by link need a newer one.",
+               "this page needs a newer one.",
   },
   ru: {
     fullscreen: "Во весь экран",
@@ -57,7 +57,7 @@ const TEXTS = {
     save: "Сохранить",
     noWasm: "Этот браузер не умеет запускать WebAssembly.",
     noStreams: "Этот браузер не умеет распаковывать сжатые данные (DecompressionStream): " +
-               "для файла-страницы и уроков по ссылке нужен браузер новее.",
+               "для этой страницы нужен браузер новее.",
   },
 };
 export const language = (navigator.language || "en").toLowerCase().startsWith("ru") ? "ru" : "en";

@@ -427,6 +427,18 @@ async function pollUntil(condition) {
   return true;
 }
 
+// The site's page holds what its first frame needs: until then it asks the
+// site for nothing but its icon, its manifest and the list of lessons, which
+// the frame does not wait for.
+async function siteAlone(run) {
+  const { page } = run;
+  await page.open();
+  const asked = await page.page.evaluate(() => performance.getEntriesByType("resource")
+    .filter((e) => e.startTime < window.equipotPage.firstFrameMs).map((e) => new URL(e.name).pathname));
+  const other = asked.filter((p) => !/\/(icons\/[\w-]+\.png|manifest\.webmanifest|lessons\/index\.json)$/.test(p));
+  run.ok(other.length === 0, `the site's first frame asks the site for nothing but the page: ${other}`);
+}
+
 async function demoByPointer(run) {
   const { page } = run;
   await page.open();
@@ -832,6 +844,8 @@ async function main() {
     options: {
       site: { type: "string" },
       "one-file": { type: "string" },
+      // The page's parts (the program, the modules): beside the site.
+      page: { type: "string" },
       equipot: { type: "string" },
       lessons: { type: "string", default: "lessons" },
       browser: { type: "string", multiple: true, default: ["chrome", "firefox"] },
@@ -843,10 +857,12 @@ async function main() {
   fs.mkdirSync(artifacts, { recursive: true });
   const figures = [];
   const size = (f) => fs.statSync(f).size;
-  figures.push(["size: equipot.wasm (bytes)", size(path.join(values.site, "equipot.wasm"))]);
-  // The page's scripts: the program's and the page's modules, not the service worker.
-  const scripts = fs.readdirSync(values.site).filter((f) => f.endsWith(".js") && f !== "sw.js");
-  figures.push(["size: equipot.js + the page's modules (bytes)", scripts.reduce((sum, f) => sum + size(path.join(values.site, f)), 0)]);
+  const parts = values.page || path.join(path.dirname(values.site), "page");
+  figures.push(["size: equipot.wasm (bytes)", size(path.join(parts, "equipot.wasm"))]);
+  // The page's scripts: the program's and the page's modules.
+  const scripts = fs.readdirSync(parts).filter((f) => f.endsWith(".js"));
+  figures.push(["size: equipot.js + the page's modules (bytes)", scripts.reduce((sum, f) => sum + size(path.join(parts, f)), 0)]);
+  figures.push(["size: index.html, the site's page with the program (bytes)", size(path.join(values.site, "index.html"))]);
   figures.push(["size: equipot.html, the one file (bytes)", size(values["one-file"])]);
 
   const root = path.join(work, "site");
@@ -874,6 +890,7 @@ async function main() {
       try {
         const tab = await browser.newPage();
         const run = new Run(kind, new Page(kind, tab, server, palette), native, server, downloads, artifacts, figures);
+        await siteAlone(run);
         const demo = await demoByPointer(run);
         await savePicture(run, demo);
         await largerPictures(run, demo);
@@ -885,7 +902,7 @@ async function main() {
         await fullScreen(run, { Page });
         await fillsTheScreen(run, { Page });
         await helpPanel(run, { Page });
-        await sharedValues(run, { Page }, values.site, values["one-file"]);
+        await sharedValues(run, { Page }, parts, values.site, values["one-file"]);
         await edgesAtAFractionalFactor(run, { Page });
         await recordAndLesson(run, lessonsDir);
         await share(run);
