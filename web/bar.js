@@ -169,7 +169,7 @@ export function setUpBar() {
 // language, never part of the fit: from the site as a file, from the one
 // file as the text it holds.
 function setUpHelp() {
-  const panel = $("help"), helpFrame = $("help-frame");
+  const panel = $("help");
   const show = (open) => {
     panel.hidden = !open;
     document.body.dataset.help = open ? "open" : "closed";
@@ -178,6 +178,12 @@ function setUpHelp() {
     show(panel.hidden);
     if (bar.helpLoaded || panel.hidden) return;
     bar.helpLoaded = true;
+    // The frame is made when first asked for: a frame costs the page's start
+    // a document of its own.
+    const helpFrame = document.createElement("iframe");
+    helpFrame.id = "help-frame";
+    helpFrame.title = "equipot help";
+    panel.append(helpFrame);
     if (!wholeFile) {
       helpFrame.src = `help.html#${language}`;
       return;

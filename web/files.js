@@ -23,10 +23,16 @@ function base64Bytes(text) {
 }
 
 // A file the page holds, inflated as it is read: the page's own program and
-// resources, so in one stream rather than a slice at a time.
+// resources, so written whole rather than a slice at a time (and not through
+// a Blob, whose stream costs more than the inflating).
 export function heldFile(name) {
   if (!(name in embedded)) throw new Error(`${name}: not in this page`);
-  return new Blob([base64Bytes(embedded[name])]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+  const inflate = new DecompressionStream("deflate-raw");
+  const writer = inflate.writable.getWriter();
+  // A fault shows on the readable side, where the file is read.
+  writer.write(base64Bytes(embedded[name])).catch(() => {});
+  writer.close().catch(() => {});
+  return inflate.readable;
 }
 
 export async function collect(chunks) {
