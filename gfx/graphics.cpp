@@ -45,16 +45,15 @@ constexpr int kFirstUserFont = 11;
 constexpr int kRefreshEvery = 256;
 
 // The flood fill's working memory, kept from one fill to the next so that a
-// fill costs what it spreads over rather than the whole screen: a pixel is
-// marked with the number of the last fill that reached it.
+// fill costs what it spreads over: a bit per pixel, set while a fill has
+// reached the pixel and cleared again at its end, and the pixels reached.
 struct FillMemory {
   struct Point {
     int16_t x, y;
   };
   static constexpr size_t kPixels = static_cast<size_t>(kScreenWidth) * kScreenHeight;
-  std::unique_ptr<uint16_t[]> marks;  // kPixels, made at the first fill
-  std::unique_ptr<Point[]> stack;     // kPixels: a pixel is pushed once at most
-  uint16_t fill = 0;                  // the number of the fill under way
+  std::unique_ptr<uint64_t[]> reached;  // kPixels bits, made clear at the first fill
+  std::unique_ptr<Point[]> queue;       // kPixels: a pixel is queued once at most
 };
 
 struct Graphics {
@@ -263,38 +262,40 @@ void FloodFill(int x, int y, int border) {
   border &= 15;
   if (!OnScreen(x, y) || g.screen.At(x, y) == border) return;
   const uint8_t fill = static_cast<uint8_t>(g.state.fill_colour);
-  // Marks, not the fill colour, stop the spread: pixels that already have
-  // the fill colour are passed through like any other. The spread calls
-  // nothing that may throw: under the web build's exceptions each such call
-  // is a trip out to the page and back.
+  // What the fill has reached, not the fill colour, stops the spread: pixels
+  // that already have the fill colour are passed through like any other.
+  // Which pixels are filled does not depend on the order they are reached
+  // in. The spread calls nothing that may throw: under the web build's
+  // exceptions each such call is a trip out to the page and back.
   FillMemory& m = g.fill_memory;
-  if (!m.marks) {
-    m.marks = std::make_unique<uint16_t[]>(FillMemory::kPixels);
-    m.stack.reset(new FillMemory::Point[FillMemory::kPixels]);
+  if (!m.reached) {
+    m.reached = std::make_unique<uint64_t[]>(FillMemory::kPixels / 64);
+    m.queue.reset(new FillMemory::Point[FillMemory::kPixels]);
   }
-  if (++m.fill == 0) {  // the numbers came round: no old mark may count
-    std::fill_n(m.marks.get(), FillMemory::kPixels, uint16_t{0});
-    m.fill = 1;
-  }
-  uint16_t* const marks = m.marks.get();
-  FillMemory::Point* const stack = m.stack.get();
-  const uint16_t mark = m.fill;
-  size_t top = 0;
+  uint64_t* const reached = m.reached.get();
+  FillMemory::Point* const queue = m.queue.get();
+  size_t head = 0, tail = 0;
   auto push = [&](int px, int py) {
     if (!OnScreen(px, py)) return;
     const size_t i = Framebuffer::Index(px, py);
-    if (marks[i] == mark || g.screen.pixels[i] == border) return;
-    marks[i] = mark;
-    stack[top++] = {static_cast<int16_t>(px), static_cast<int16_t>(py)};
+    const uint64_t bit = uint64_t{1} << (i % 64);
+    if ((reached[i / 64] & bit) != 0 || g.screen.pixels[i] == border) return;
+    reached[i / 64] |= bit;
+    queue[tail++] = {static_cast<int16_t>(px), static_cast<int16_t>(py)};
   };
   push(x, y);
-  while (top > 0) {
-    const auto [px, py] = stack[--top];
+  while (head < tail) {
+    const auto [px, py] = queue[head++];
     g.screen.At(px, py) = fill;
     push(px + 1, py);
     push(px - 1, py);
     push(px, py + 1);
     push(px, py - 1);
+  }
+  // Clear for the next fill: the queue holds every pixel reached.
+  for (size_t k = 0; k < tail; ++k) {
+    const size_t i = Framebuffer::Index(queue[k].x, queue[k].y);
+    reached[i / 64] &= ~(uint64_t{1} << (i % 64));
   }
 }
 
