@@ -117,8 +117,21 @@ function compileProgram() {
   return WebAssembly.compileStreaming(new Response(wasm, { headers: { "Content-Type": "application/wasm" } }));
 }
 
+// The page holds the program and its resources: the wasm is compiled as it
+// is inflated, while the resources and the program's script are.
+function loadProgram() {
+  const compiled = compileProgram();
+  compiled.catch(() => {});  // said where the program is instantiated
+  const files = Promise.all(RESOURCES.map((name) => collect(siteFile(`resources/${name}`))));
+  return { compiled, files, code: new Response(heldFile("equipot.js")).text() };
+}
+
 function start() {
   document.documentElement.lang = language;
+  const lacking = typeof WebAssembly !== "object" ? text.noWasm
+    : typeof DecompressionStream !== "function" ? text.noStreams : "";
+  // The program first: its wasm compiles while the page lays itself out.
+  const loading = lacking ? null : loadProgram();
   setUpInput();
   setUpScreen();
 
@@ -128,22 +141,12 @@ function start() {
   if (!wholeFile && "serviceWorker" in navigator) {
     window.addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}), { once: true });
   }
-
-  if (typeof WebAssembly !== "object") {
-    setMessage(text.noWasm);
-    return;
-  }
-  if (typeof DecompressionStream !== "function") {
-    setMessage(text.noStreams);
+  if (lacking) {
+    setMessage(lacking);
     return;
   }
 
-  // The page holds the program and its resources: the wasm is compiled as it
-  // is inflated, while the resources and the program's script are.
-  const compiled = compileProgram();
-  const loading = [Promise.all(RESOURCES.map((name) => collect(siteFile(`resources/${name}`)))),
-                   new Response(heldFile("equipot.js")).text()];
-  Promise.all(loading).then(([files, code]) => {
+  Promise.all([loading.files, loading.code]).then(([files, code]) => {
     window.Module = {
       equipot: bridge,
       preRun: [() => {
@@ -155,7 +158,7 @@ function start() {
       printErr: (line) => console.warn(line),
       onAbort: (what) => setMessage(`equipot: ${what}`),
       instantiateWasm: (imports, receive) => {
-        compiled.then((module) => WebAssembly.instantiate(module, imports))
+        loading.compiled.then((module) => WebAssembly.instantiate(module, imports))
           .then((instance) => receive(instance))
           .catch((e) => setMessage(`equipot: ${e.message}`));
         return {};
@@ -165,7 +168,6 @@ function start() {
     script.text = code;
     document.body.appendChild(script);
   }).catch((e) => setMessage(`equipot: ${e.message}`));
-  compiled.catch(() => {});  // said where the program is instantiated
 }
 
 start();

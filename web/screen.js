@@ -26,6 +26,8 @@ export const view = {
   fitRatio: 1,
   framePending: false,
   screenDirty: false,
+  // The program has drawn: until then the screen is the cleared canvas.
+  screenDrawn: false,
   firstFrameOfSession: false,
   printing: false,
   // Where the program shows the arrow; inside: the real pointer is over the
@@ -58,6 +60,7 @@ export function paintAll() {
 }
 
 export function requestPaint() {
+  view.screenDrawn = true;
   view.screenDirty = true;
   if (view.framePending) return;
   view.framePending = true;
@@ -139,7 +142,7 @@ function drawAll(f) {
     canvas.width = f[FIT.pictureW];
     canvas.height = f[FIT.pictureH];
   }
-  paintAll();
+  if (view.screenDrawn) paintAll();
 }
 
 function watchPixelRatio() {
