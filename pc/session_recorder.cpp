@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+
 #include "pc/replay_script.h"
 
 namespace pc {
@@ -31,15 +35,48 @@ std::unique_ptr<SessionRecorder> SessionRecorder::Create(const std::string& path
   return r;
 }
 
+namespace {
+
+// A line of words and numbers written in place: recording an action
+// allocates nothing until the line is kept.
+class LineText {
+ public:
+  LineText& Word(std::string_view word) {
+    Space();
+    const size_t n = std::min(word.size(), text_.size() - size_);
+    std::copy_n(word.data(), n, text_.data() + size_);
+    size_ += n;
+    return *this;
+  }
+  LineText& Number(int value) {
+    Space();
+    size_ = static_cast<size_t>(
+        std::to_chars(text_.data() + size_, text_.data() + text_.size(), value).ptr - text_.data());
+    return *this;
+  }
+  std::string_view view() const { return {text_.data(), size_}; }
+
+ private:
+  void Space() {
+    if (size_ > 0 && size_ < text_.size()) text_[size_++] = ' ';
+  }
+  std::array<char, 40> text_{};  // "click -2147483648 -2147483648 middle"
+  size_t size_ = 0;
+};
+
+}  // namespace
+
 // One write per line (or per batch held): a session that ends abruptly
 // leaves whole lines only.
-void SessionRecorder::Line(std::string text) {
-  text += '\n';
+void SessionRecorder::Line(std::string_view text) {
   if (holding_) {
     held_ += text;
+    held_ += '\n';
     return;
   }
-  file_->Write(text);
+  std::string line(text);
+  line += '\n';
+  file_->Write(line);
 }
 
 void SessionRecorder::Flush() {
@@ -49,12 +86,14 @@ void SessionRecorder::Flush() {
 }
 
 void SessionRecorder::Move(int x, int y) {
-  Line("move " + std::to_string(x) + " " + std::to_string(y));
+  Line(LineText().Word("move").Number(x).Number(y).view());
 }
-void SessionRecorder::Press(Button b) { Line("press " + std::string(ButtonWord(b))); }
-void SessionRecorder::Release(Button b) { Line("release " + std::string(ButtonWord(b))); }
+void SessionRecorder::Press(Button b) { Line(LineText().Word("press").Word(ButtonWord(b)).view()); }
+void SessionRecorder::Release(Button b) {
+  Line(LineText().Word("release").Word(ButtonWord(b)).view());
+}
 void SessionRecorder::Click(int x, int y, Button b) {
-  Line("click " + std::to_string(x) + " " + std::to_string(y) + " " + std::string(ButtonWord(b)));
+  Line(LineText().Word("click").Number(x).Number(y).Word(ButtonWord(b)).view());
 }
 
 os::WriteResult SessionRecorder::Finish() {

@@ -49,7 +49,7 @@ class SessionRecorder {
 
  private:
   explicit SessionRecorder(std::unique_ptr<os::SafeFile> file) : file_(std::move(file)) {}
-  void Line(std::string text);
+  void Line(std::string_view text);
   std::unique_ptr<os::SafeFile> file_;
   bool holding_ = false;
   std::string held_;
