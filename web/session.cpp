@@ -81,11 +81,7 @@ void Session::TakeCommands() {
 }
 
 void Session::Service() {
-  TakeCommands();
-  if (TurnDue()) {
-    Yield();
-    TakeCommands();
-  }
+  if (TurnDue()) Yield();
 }
 
 std::optional<os::Ending> Session::EndAsked() {
@@ -126,6 +122,8 @@ void Session::Yield() {
 
 void Session::AfterTurn() {
   last_turn_ms_ = web::NowMs();
+  // The page queues its commands in its turns only: they are taken after each.
+  TakeCommands();
   // The real pointer's events come in the page's turns; while a lesson
   // plays they are dropped as they come.
   if (mouse_->playing_lesson()) DropEvents();

@@ -75,7 +75,8 @@ class Session : public pc::MouseHost {
   // screen only in its turns, so it is shown once a turn, not at every
   // mouse call.
   void Yield();
-  // The page has had its turn: the clock of turns restarts.
+  // The page has had its turn: the clock of turns restarts, and the commands
+  // the page queued in it are taken.
   void AfterTurn();
   bool TurnDue() const;
   // Hands the page the screen to draw what changed, and the pointer.
