@@ -20,7 +20,6 @@ constexpr int kKeypadWindowBottom = 270;
 
 // Centres of the keys and areas.
 const Action kClr = Click(370, 150);
-const Action kOk = Click(kKeypadOkX, kKeypadOkY);
 const Action kMinus = Click(232, 262), kZero = Click(261, 262), kPlus = Click(289, 262);
 Action Digit(int d) {
   constexpr int xs[] = {232, 261, 289}, ys[] = {190, 214, 238};

@@ -20,8 +20,6 @@ namespace {
 using namespace apptest;
 using Outcome = Session::Outcome;
 
-const Action kOk = Click(kKeypadOkX, kKeypadOkY);
-
 struct DispatchCase {
   const char* name;
   Action click;

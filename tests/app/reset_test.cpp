@@ -21,7 +21,6 @@ namespace {
 
 using namespace apptest;
 
-const Action kOk = Click(kKeypadOkX, kKeypadOkY);
 const Action kKeypadClear = Click(370, 150);
 const Action kKeypadMinus = Click(232, 262);
 const Action kKeypadFive = Click(261, 214), kKeypadSeven = Click(232, 238);

@@ -14,6 +14,7 @@
 #include "gfx/graphics.h"
 #include "pc/mouse_driver.h"
 #include "pointer/pointer_state.h"
+#include "tests/app/flows.h"
 
 namespace apptest {
 
@@ -36,6 +37,8 @@ inline Action ClickReleasedAt(int x, int y, int rx, int ry, uint8_t buttons) {
   return {int16_t(x), int16_t(y), buttons, int16_t(rx), int16_t(ry)};
 }
 inline Action MoveTo(int x, int y) { return {int16_t(x), int16_t(y)}; }
+// The keypad's OK.
+inline const Action kOk = Click(kKeypadOkX, kKeypadOkY);
 inline Action Snap(Action a) {
   a.snapshot = true;
   return a;

@@ -15,7 +15,7 @@ namespace {
 using namespace apptest;
 
 const Action kOpen = Click(kTaskX, kToolbarY);
-const Action kUp = Click(535, 137), kDown = Click(535, 252), kOk = Click(500, 280);
+const Action kUp = Click(535, 137), kDown = Click(535, 252), kTaskOk = Click(500, 280);
 
 // A page from the layout table, drawn on a black screen.
 gfx::Framebuffer ReferencePage(int page) {
@@ -82,7 +82,7 @@ TEST_P(Paging, PagesShown) {
   const PagingCase& c = GetParam();
   std::vector<Action> script{kOpen};
   for (const Action& a : c.clicks) script.push_back(Snap(a));
-  script.push_back(Snap(kOk));
+  script.push_back(Snap(kTaskOk));
   const Session s = RunSession(script);
   std::vector<int> seen;
   for (const auto& snap : s.snapshots) seen.push_back(PageShown(*snap));
@@ -123,7 +123,7 @@ TEST(TaskDialog, OkClosesFromAnyCounter) {
 }
 
 TEST(TaskDialog, DrawsWithThePointerShownInTheMainWindow) {
-  RunSession({kOpen, kDown, kOk});
+  RunSession({kOpen, kDown, kTaskOk});
   EXPECT_EQ(app::State().ShownPage, 2);
   EXPECT_EQ(app::State().PageCounter, 2);
   // Leaves the stroked font, black and solid light grey current for the repaint.

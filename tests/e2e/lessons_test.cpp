@@ -36,7 +36,7 @@ struct Pixel {
 // The grey field inside its frame, below the toolbar and above the strip.
 constexpr int kLeft = 21, kRight = 619, kTop = 41, kBottom = 399;
 
-std::vector<Pixel> PixelsOf(const gfx::Framebuffer& screen, uint8_t colour) {
+std::vector<Pixel> PixelListOf(const gfx::Framebuffer& screen, uint8_t colour) {
   std::vector<Pixel> found;
   for (int y = kTop; y <= kBottom; ++y) {
     for (int x = kLeft; x <= kRight; ++x) {
@@ -49,7 +49,7 @@ std::vector<Pixel> PixelsOf(const gfx::Framebuffer& screen, uint8_t colour) {
 // The glyphs of one sign: the centres of the patches of their fill colour.
 std::vector<Pixel> GlyphsOf(const gfx::Framebuffer& screen, uint8_t fill) {
   std::set<Pixel> left;
-  for (const Pixel& p : PixelsOf(screen, fill)) left.insert(p);
+  for (const Pixel& p : PixelListOf(screen, fill)) left.insert(p);
   std::vector<Pixel> centres;
   while (!left.empty()) {
     std::vector<Pixel> patch, todo{*left.begin()};
@@ -312,7 +312,7 @@ TEST_P(ShippedLessonTest, ReplaysToItsLines) {
   EXPECT_EQ(run.err, "");
   ASSERT_TRUE(screen);
 
-  Lines lines{PixelsOf(*screen, gfx::kLightGreen), PixelsOf(*screen, gfx::kLightRed)};
+  Lines lines{PixelListOf(*screen, gfx::kLightGreen), PixelListOf(*screen, gfx::kLightRed)};
   EXPECT_FALSE(lines.green.empty()) << "no lines of the last build";
   EXPECT_FALSE(lines.red.empty()) << "no lines of the build before";
   EXPECT_EQ(GlyphsOf(*screen, gfx::kLightMagenta).size(),

@@ -11,13 +11,14 @@
 #include "gfx/bitmap_font.h"
 #include "gfx/graphics.h"
 #include "os/cp866.h"
+#include "tests/support/test_files.h"
 #include "tools/psf_font.h"
 
 namespace {
 
 using Glyph = std::array<uint8_t, 8>;
 
-const gfx::BitmapFont& BuiltFont() {
+const gfx::BitmapFont& BuiltBitmapFont() {
   static const auto font =
       gfx::LoadBitmapFont(std::string(EQUIPOT_RESOURCE_BUILD_DIR) + "/" + gfx::kBitmapFontFile);
   if (!font) ADD_FAILURE() << "font8x8.fnt is missing or unreadable";
@@ -25,7 +26,7 @@ const gfx::BitmapFont& BuiltFont() {
   return font ? *font : empty;
 }
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+using test_files::Bytes;
 
 TEST(BitmapFont, EveryCodePageByteHasTheConsoleFontsGlyphForItsCharacter) {
   std::string error;
@@ -33,7 +34,7 @@ TEST(BitmapFont, EveryCodePageByteHasTheConsoleFontsGlyphForItsCharacter) {
   ASSERT_TRUE(bytes) << error;
   const auto psf = tools::ParsePsf(*bytes, error);
   ASSERT_TRUE(psf) << error;
-  const gfx::BitmapFont& font = BuiltFont();
+  const gfx::BitmapFont& font = BuiltBitmapFont();
   for (int byte = 0; byte < 256; ++byte) {
     const char32_t code = os::Cp866ToUnicode(static_cast<uint8_t>(byte));
     auto it = psf->unicode.find(code);
@@ -67,10 +68,10 @@ TEST(BitmapFont, LettersAndTrianglesHaveTheirOwnShapes) {
       {0x1F, "down triangle", {0x00, 0xFF, 0xFF, 0x7E, 0x3C, 0x18, 0x00, 0x00}},
       {0x20, "space", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(BuiltFont().glyphs[c.byte], c.rows) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(BuiltBitmapFont().glyphs[c.byte], c.rows) << c.name;
   // The Cyrillic letters all have ink.
   for (int byte : {0x80, 0x9F, 0xA0, 0xAF, 0xE0, 0xEF, 0xF0, 0xF1, 0xFC}) {
-    EXPECT_NE(BuiltFont().glyphs[static_cast<size_t>(byte)], Glyph{}) << "byte " << byte;
+    EXPECT_NE(BuiltBitmapFont().glyphs[static_cast<size_t>(byte)], Glyph{}) << "byte " << byte;
   }
 }
 
@@ -115,7 +116,7 @@ TEST(BitmapFont, SerializedFontReadsBackTheSame) {
 }
 
 TEST(BitmapFont, ReaderRefusesAnythingButAWellFormedFile) {
-  const std::string good = gfx::SerializeBitmapFont(BuiltFont());
+  const std::string good = gfx::SerializeBitmapFont(BuiltBitmapFont());
   ASSERT_TRUE(gfx::ParseBitmapFont(Bytes(good)));
   const auto with = [&](size_t at, char value) {
     std::string s = good;

@@ -14,10 +14,11 @@
 #include "gfx/stroke_font.h"
 #include "os/cp866.h"
 #include "tests/support/stroke_text.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
-const gfx::StrokeFont& BuiltFont() {
+const gfx::StrokeFont& BuiltStrokeFont() {
   static const auto font = gfx::LoadStrokeFont(std::string(EQUIPOT_RESOURCE_BUILD_DIR) + "/bdld" +
                                                gfx::kStrokeFontExtension);
   if (!font) ADD_FAILURE() << "bdld.font is missing or unreadable";
@@ -31,7 +32,7 @@ std::string Cp866(const char* utf8) {
   return s.value_or("");
 }
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+using test_files::Bytes;
 
 // The pixels a text's strokes cover: the end points of its segments bound
 // every pixel of the lines between them.
@@ -42,7 +43,7 @@ struct Extent {
 
 Extent InkOf(int x, int y, const std::string& text) {
   Extent e;
-  ForEachStrokeSegment(BuiltFont(), x, y, text, [&](int x1, int y1, int x2, int y2) {
+  ForEachStrokeSegment(BuiltStrokeFont(), x, y, text, [&](int x1, int y1, int x2, int y2) {
     e.left = std::min({e.left, x1, x2}), e.right = std::max({e.right, x1, x2});
     e.top = std::min({e.top, y1, y2}), e.bottom = std::max({e.bottom, y1, y2});
   });
@@ -96,7 +97,7 @@ TEST(StrokeFont, TaskPagesFitTheirBoxWithoutLinesTouching) {
       ASSERT_FALSE(e.Empty()) << line.text;
       EXPECT_GT(e.left, 100) << line.text;
       EXPECT_LT(e.right, 530) << line.text << ": into the scroll bar";
-      EXPECT_LE(line.x + test_support::StrokeTextWidth(BuiltFont(), text), 530) << line.text;
+      EXPECT_LE(line.x + test_support::StrokeTextWidth(BuiltStrokeFont(), text), 530) << line.text;
       EXPECT_GT(e.top, 100) << line.text;
       EXPECT_LT(e.bottom, 270) << line.text << ": down to the OK box";
       // A blank pixel row between a line's descenders and the next one's top.
@@ -109,7 +110,7 @@ TEST(StrokeFont, TaskPagesFitTheirBoxWithoutLinesTouching) {
 }
 
 TEST(StrokeFont, HasEveryLetterAndTheSignsOfTheTexts) {
-  const gfx::StrokeFont& font = BuiltFont();
+  const gfx::StrokeFont& font = BuiltStrokeFont();
   const std::string letters =
       Cp866("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя");
   ASSERT_EQ(letters.size(), 66u);
@@ -193,7 +194,7 @@ TEST(StrokeFont, SerializedFontReadsBackTheSame) {
   font.glyphs[0] = {3, {{{-128, 127}, {127, -128}}}};
   font.glyphs[255] = {255, {{{1, 2}, {1, 2}}, {{0, 0}, {5, 5}, {9, 0}}}};
   font.glyphs[' '] = {7, {}};
-  for (const gfx::StrokeFont* f : {&std::as_const(font), &BuiltFont()}) {
+  for (const gfx::StrokeFont* f : {&std::as_const(font), &BuiltStrokeFont()}) {
     const auto parsed = gfx::ParseStrokeFont(Bytes(gfx::SerializeStrokeFont(*f)));
     ASSERT_TRUE(parsed);
     EXPECT_TRUE(SameFont(*parsed, *f));
@@ -262,7 +263,7 @@ TEST(StrokeFont, ReaderRefusesMalformedFiles) {
 }
 
 TEST(StrokeFont, ReaderSurvivesEveryCutAndCorruptionOfTheRealFile) {
-  const std::string good = gfx::SerializeStrokeFont(BuiltFont());
+  const std::string good = gfx::SerializeStrokeFont(BuiltStrokeFont());
   ASSERT_FALSE(good.empty());
   for (size_t n = 0; n < good.size(); ++n) {
     ASSERT_FALSE(gfx::ParseStrokeFont(Bytes(good.substr(0, n)))) << "cut at " << n;

@@ -22,11 +22,11 @@ namespace {
 
 using pc::Button;
 using pc::PointerEvent;
-using Kind = PointerEvent::Kind;
+using EventKind = PointerEvent::Kind;
 
-PointerEvent Move(int x, int y) { return {Kind::kMove, x, y, Button::kLeft}; }
-PointerEvent Down(int x, int y, Button b = Button::kLeft) { return {Kind::kDown, x, y, b}; }
-PointerEvent Up(int x, int y, Button b = Button::kLeft) { return {Kind::kUp, x, y, b}; }
+PointerEvent Move(int x, int y) { return {EventKind::kMove, x, y, Button::kLeft}; }
+PointerEvent Down(int x, int y, Button b = Button::kLeft) { return {EventKind::kDown, x, y, b}; }
+PointerEvent Up(int x, int y, Button b = Button::kLeft) { return {EventKind::kUp, x, y, b}; }
 
 // What one poll leaves: whether it took an action, the position, the
 // buttons held.
@@ -36,7 +36,7 @@ struct After {
   uint8_t buttons;
 };
 
-struct Case {
+struct PollCase {
   const char* name;
   std::vector<PointerEvent> events;
   std::vector<After> polls;
@@ -53,7 +53,7 @@ std::vector<std::string> Lines(const std::string& path) {
 }
 
 TEST(LivePointer, OneActionPerPoll) {
-  const std::vector<Case> cases = {
+  const std::vector<PollCase> cases = {
       {"moves run together into the latest",
        {Move(10, 10), Move(20, 25), Move(30, 35)},
        {{true, 30, 35, 0}, {false, 30, 35, 0}},
@@ -85,7 +85,7 @@ TEST(LivePointer, OneActionPerPoll) {
   };
   const test_files::TempDir dir("live-pointer");
   const std::string path = (dir / "session.txt").string();
-  for (const Case& c : cases) {
+  for (const PollCase& c : cases) {
     SCOPED_TRACE(c.name);
     pc::MouseDriver driver;
     std::string error;

@@ -14,7 +14,7 @@ namespace {
 using pc::PointerView;
 using pc::ScreenRect;
 
-struct Case {
+struct ChangeCase {
   const char* name;
   std::function<void(gfx::Framebuffer&)> change;
   PointerView was, now;
@@ -28,7 +28,7 @@ const ScreenRect kArrowAt30_40 = pc::ArrowBox(30, 40);
 TEST(Presenter, DrawsAgainWhatChangedAndNothingElse) {
   const PointerView shown{10, 20, true, false};
   const PointerView hidden{10, 20, false, false};
-  const std::vector<Case> cases = {
+  const std::vector<ChangeCase> cases = {
       {"nothing", [](gfx::Framebuffer&) {}, shown, shown, {}, false},
       {"one pixel",
        [](gfx::Framebuffer& s) { s.At(5, 7) = 3; },
@@ -88,7 +88,7 @@ TEST(Presenter, DrawsAgainWhatChangedAndNothingElse) {
        {{300, 200, 301, 201}, kArrowAt10_20, kArrowAt30_40},
        true},
   };
-  for (const Case& c : cases) {
+  for (const ChangeCase& c : cases) {
     SCOPED_TRACE(c.name);
     gfx::Framebuffer screen;
     pc::Presenter presenter;

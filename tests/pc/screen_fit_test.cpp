@@ -27,7 +27,7 @@ bool Overlap(const DeviceRect& a, const DeviceRect& b) {
 // page measures at its text size (BarTextPx): a row of buttons and the
 // status line below, or a column of buttons beside; on the upright phone
 // the buttons wrap into two rows.
-struct Screen {
+struct DeviceScreen {
   const char* name;
   double css_width, css_height, ratio;
   int text_px;
@@ -37,7 +37,7 @@ struct Screen {
   int32_t width, height;  // the picture, device px
   int32_t share;          // of the limiting dimension, in ten-thousandths
 };
-constexpr Screen kScreens[] = {
+constexpr DeviceScreen kScreens[] = {
     // 390x749 left below: 1170 device px across limit; 2 would be 55 %.
     {"phone upright", 390, 844, 3, 17, 95, 170, BarPlace::kBelow, 0, 1168, 876, 9982},
     // Below would give whole 2 (1280x960); beside leaves 2112x1170 for 1560.
@@ -52,7 +52,7 @@ constexpr Screen kScreens[] = {
 };
 
 TEST(ScreenFit, EveryScreenGetsNinetyPercentOfItsLimitingDimension) {
-  for (const Screen& s : kScreens) {
+  for (const DeviceScreen& s : kScreens) {
     SCOPED_TRACE(s.name);
     EXPECT_EQ(BarTextPx(s.css_height), s.text_px);
     const ScreenFit fit =
@@ -158,7 +158,7 @@ TEST(ScreenFit, BarTextGrowsWithTheViewport) {
 // The fits at fractional factors the screens above get, and a few more.
 std::vector<ScreenFit> FractionalFits() {
   std::vector<ScreenFit> fits;
-  for (const Screen& s : kScreens) {
+  for (const DeviceScreen& s : kScreens) {
     const ScreenFit fit =
         FitScreen({s.css_width, s.css_height, s.ratio}, {s.bar_below, s.bar_beside});
     if (!fit.whole) fits.push_back(fit);

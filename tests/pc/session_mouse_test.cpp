@@ -79,7 +79,7 @@ pc::Lesson LessonOf(const std::string& text, int pace_ms, pc::AfterLesson after,
 }
 
 // One button poll, as the program makes it.
-uint8_t Poll() {
+uint8_t PollButtons() {
   uint8_t status = 0;
   uint16_t count = 0;
   int16_t x = 0, y = 0;
@@ -108,7 +108,7 @@ TEST_F(SessionMouseTest, EachActionWaitsItsPaceAndItsHolds) {
       host.waits.clear();
       const double start = host.now;
       try {
-        Poll();
+        PollButtons();
         EXPECT_NE(pause, 35) << "the end holds";
       } catch (const HeldForever&) {
         EXPECT_EQ(pause, 35);
@@ -131,7 +131,7 @@ TEST_F(SessionMouseTest, WithoutAPaceTheWaitsHoldOnlyWhereThePolicySaysSo) {
     pc::SessionMouse mouse(&host,
                            LessonOf("wait 40\nmove 1 1\n", 0, pc::AfterLesson::kLive, holds));
     Use(mouse);
-    Poll();
+    PollButtons();
     EXPECT_EQ(host.waits, holds ? std::vector<int>{40} : std::vector<int>{});
   }
 }
@@ -141,10 +141,10 @@ TEST_F(SessionMouseTest, AHeadlessLessonEndsTheRunWhenUsedUp) {
   for (const pc::AfterLesson after : {pc::AfterLesson::kEnd, pc::AfterLesson::kHold}) {
     pc::SessionMouse mouse(nullptr, LessonOf("move 5 6\n", 500, after));
     Use(mouse);
-    Poll();
+    PollButtons();
     EXPECT_EQ(mouse.state().x, 5);
     try {
-      Poll();
+      PollButtons();
       FAIL() << "the run goes on";
     } catch (const os::ProcessExit& e) {
       EXPECT_EQ(e.reason, os::Ending::kReplayEnd);
@@ -168,13 +168,13 @@ TEST_F(SessionMouseTest, AfterItsLessonTheRealPointerTakesOverAndBothAreRecorded
   mouse.SetRecorder(recorder.get());
   Use(mouse);
   EXPECT_TRUE(mouse.playing_lesson());
-  EXPECT_EQ(Poll(), 1);  // the click's move and press
-  EXPECT_EQ(Poll(), 0);  // its release
-  EXPECT_EQ(Poll(), 0);  // used up: the real pointer's move
+  EXPECT_EQ(PollButtons(), 1);  // the click's move and press
+  EXPECT_EQ(PollButtons(), 0);  // its release
+  EXPECT_EQ(PollButtons(), 0);  // used up: the real pointer's move
   EXPECT_FALSE(mouse.playing_lesson());
   EXPECT_TRUE(host.lesson_done);
   EXPECT_EQ(mouse.state().x, 100);
-  EXPECT_EQ(Poll(), 2);  // its right button
+  EXPECT_EQ(PollButtons(), 2);  // its right button
   EXPECT_EQ(host.actions, 2);
   ASSERT_TRUE(recorder->Finish());
   const std::string recorded = test_files::Slurp(path);
@@ -201,7 +201,7 @@ TEST_F(SessionMouseTest, AnEndingAskedIsTakenAtAPollBeforeAnyAction) {
     host.end = os::Ending::kRestart;
     pointer::PointerShow();
     try {
-      Poll();
+      PollButtons();
       FAIL() << "the run goes on";
     } catch (const os::ProcessExit& e) {
       EXPECT_EQ(e.reason, os::Ending::kRestart);
@@ -219,7 +219,7 @@ TEST_F(SessionMouseTest, AnEndingAskedDuringAPauseEndsIt) {
   pc::SessionMouse mouse(&host, LessonOf("wait 60000\nmove 1 1\n", 0, pc::AfterLesson::kHold));
   Use(mouse);
   try {
-    Poll();
+    PollButtons();
     FAIL() << "the lesson went on";
   } catch (const os::ProcessExit& e) {
     EXPECT_EQ(e.reason, os::Ending::kWindowClosed);
