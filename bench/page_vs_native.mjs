@@ -1,7 +1,8 @@
 // The page against the native program on the same machine, in one run: the
 // demonstration build and the heavy lesson (bench/heavy.equipot) played in
 // the page by link at pace 0, timed from dataset.lesson "playing" to "done",
-// beside the whole native `--replay` process of the same lesson (and the
+// beside the whole native `--replay` process of the same lesson, with how
+// much of the page's span the browser had in the program's turns (and the
 // lesson played again in the open page, its module warm); the first
 // frame of the site on a fresh profile (cold) and from the service worker's
 // cache, and of the one file from disk; the module's size. Best of RUNS.
@@ -85,24 +86,57 @@ async function launch(kind) {
                             headless: true, userDataDir: profile });
 }
 
-// A page that notes when dataset.lesson turns "playing" and "done".
+// A page that notes when dataset.lesson turns "playing" and "done", and each
+// turn the program hands the browser (a yield or a wait of page.js's bridge):
+// when the program gave the thread back and when it got it again.
 async function lessonPage(browser) {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(() => {
     window.equipotBench = {};
+    window.equipotTurns = [];
     new MutationObserver(() => {
       const lesson = document.body && document.body.dataset.lesson;
       if (lesson && !(lesson in window.equipotBench)) window.equipotBench[lesson] = performance.now();
     }).observe(document, { subtree: true, attributes: true, attributeFilter: ["data-lesson"] });
+    let module;
+    Object.defineProperty(window, "Module", {
+      configurable: true,
+      get: () => module,
+      set: (m) => {
+        module = m;
+        const bridge = m && m.equipot;
+        if (!bridge || bridge.benchTimed) return;
+        bridge.benchTimed = true;
+        for (const name of ["yieldTurn", "wait"]) {
+          const call = bridge[name];
+          bridge[name] = function (...args) {
+            const turn = { gave: performance.now(), got: Infinity };
+            window.equipotTurns.push(turn);
+            const wakeUp = args[args.length - 1];
+            args[args.length - 1] = () => {
+              turn.got = performance.now();
+              wakeUp();
+            };
+            return call.apply(this, args);
+          };
+        }
+      },
+    });
   });
   return page;
 }
 
-// From dataset.lesson "playing" to "done", as the page's observer noted them.
+// From dataset.lesson "playing" to "done", as the page's observer noted them,
+// and how much of it the browser had (the program's turns): in all, the
+// first turn, and how many. The observer sees "playing" as the program first
+// gives the thread back, so the first turn starts the span.
 async function played(page, kind, name) {
-  const t = await page.evaluate(() => window.equipotBench);
+  const { t, turns } = await page.evaluate(() => ({ t: window.equipotBench, turns: window.equipotTurns }));
   if (!("done" in t) || !("playing" in t)) throw new Error(`${kind}: ${name} did not play to its end`);
-  return t.done - t.playing;
+  const within = turns.filter((turn) => turn.gave >= t.playing - 1 && turn.gave < t.done)
+    .map((turn) => Math.min(turn.got, t.done) - Math.max(turn.gave, t.playing));
+  return { ms: t.done - t.playing, browserMs: within.reduce((a, b) => a + b, 0), firstTurnMs: within[0] || 0,
+           turns: within.length };
 }
 
 async function firstFrame(page, url) {
@@ -161,6 +195,7 @@ try {
         // run once already.
         await page.evaluate((fragment) => {
           window.equipotBench = {};
+          window.equipotTurns = [];
           location.hash = fragment;
         }, `lesson=${linkData(LESSONS[i][1])}&pace=0`);
         await page.waitForFunction(() => window.equipotBench.done || window.equipotBench.error, { timeout: TIMEOUT_MS, polling: 10 });
@@ -172,10 +207,13 @@ try {
     const n = best(native[i]);
     row(`native --replay, ${LESSONS[i][0]} (whole process)`, n);
     for (const kind of browsers) {
-      const p = best(inPage[kind][i]);
+      const fastest = inPage[kind][i].reduce((a, b) => (b.ms < a.ms ? b : a));
+      const p = fastest.ms;
       row(`${kind}: page, ${LESSONS[i][0]} (playing to done)`, p);
       row(`${kind}: page / native, ${LESSONS[i][0]}`, p / n, "×");
-      row(`${kind}: page, ${LESSONS[i][0]} again in the open page`, best(again[kind][i]));
+      row(`${kind}:   of it the browser's turns (first, all; how many)`,
+          `${fastest.firstTurnMs.toFixed(1)}, ${fastest.browserMs.toFixed(1)}; ${fastest.turns}`, "ms");
+      row(`${kind}: page, ${LESSONS[i][0]} again in the open page`, best(again[kind][i].map((r) => r.ms)));
     }
   }
 
