@@ -1,9 +1,13 @@
 # Writes the service worker from its template: the list of the site's files
 # and a cache name made from their contents.
-#   cmake -DSITE=build-web/web -DTEMPLATE=web/sw.js -P stamp.cmake
-file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)
-list(REMOVE_ITEM files sw.js)
+#   cmake -DSITE=build-web/web -DFILES=index.html,help.html,... -DTEMPLATE=web/sw.js -P stamp.cmake
+string(REPLACE "," ";" files "${FILES}")
 list(SORT files)
+foreach(f IN LISTS files)
+  if(NOT EXISTS ${SITE}/${f})
+    message(FATAL_ERROR "stamp.cmake: the site has no ${f}")
+  endif()
+endforeach()
 set(hashes "")
 set(list "")
 foreach(f IN LISTS files)
