@@ -142,6 +142,11 @@ void SessionMouse::RecordTaken(const DriverState& before) {
   if (released) recorder_->Release(*released);
 }
 
+void SessionMouse::StopRecording() {
+  if (recorder_ && pending_click_) WritePendingClick(false);
+  recorder_ = nullptr;
+}
+
 void SessionMouse::WritePendingClick(bool released) {
   const PendingClick c = *pending_click_;
   pending_click_.reset();

@@ -88,6 +88,9 @@ class SessionMouse : public MouseDriver {
   SessionMouse(MouseHost* host, std::optional<Lesson> lesson);
 
   void SetRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
+  // Writes what was taken and is not written yet (a move and a press whose
+  // release has not come when the run ends) and lets go of the recorder.
+  void StopRecording();
   // Whether a lesson is playing: it moves the pointer, not the student.
   bool playing_lesson() const { return lesson_ && !lesson_done_; }
   // How many of the lesson's actions have been taken so far.

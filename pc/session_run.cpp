@@ -12,7 +12,7 @@ SessionEnd RunSession(const std::string& resource_dir, gfx::Display& display, Se
   SessionEnd s;
   s.end = app::RunToEnd(resource_dir);
   s.graphics_started = !gfx::State().init_failed;
-  mouse.SetRecorder(nullptr);
+  mouse.StopRecording();
   pointer::SetMouseVector(nullptr);
   gfx::SetDisplay(nullptr);
   if (!s.end.fatal_error.empty()) s.faults.push_back("fatal error: " + s.end.fatal_error);

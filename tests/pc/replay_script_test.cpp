@@ -299,14 +299,18 @@ TEST(ReplayScript, BadLinesAreRefusedWithFileLineAndWhatWasExpected) {
        "s.txt:2: a line longer than 4096 bytes, the most a line may hold"},
       {std::string(pc::kMaxScriptBytes - 9, '\n') + "move 1 1\nmove 2 2\n",
        "s.txt:16777209: the script goes on past 16777216 bytes, the most a script may hold"},
+      {std::string(pc::kMaxScriptBytes - 1, '\n') + "\n\n",
+       "s.txt:16777217: the script goes on past 16777216 bytes, the most a script may hold"},
       {"move \x01\x7f\"\\ 2", "s.txt:1: expected X" + number + "\"\\x01\\x7f\\x22\\x5c\""},
       // The line counted is the file's, comments and blank lines included.
       {"# start\n\nmove 1 1\nclick 2 3\r\nmove 1 2 3\nmove 4",
        "s.txt:5: expected the end of the line after move X Y, found \"3\""},
   };
+  // A script of the limit exactly is read.
+  EXPECT_TRUE(pc::ParseReplayScript(std::string(pc::kMaxScriptBytes, '\n'), "s.txt").script);
   for (const Case& c : cases) {
     const pc::ReplayScriptResult r = pc::ParseReplayScript(c.text, "s.txt");
-    EXPECT_FALSE(r.script) << c.text;
+    EXPECT_FALSE(r.script) << c.text.substr(0, 40);
     EXPECT_EQ(r.error, c.error) << c.text;
   }
   // The file's own name is escaped too.

@@ -182,6 +182,33 @@ TEST_F(SessionMouseTest, AfterItsLessonTheRealPointerTakesOverAndBothAreRecorded
             "click 10 20 left\nmove 100 120\npress right\n");
 }
 
+TEST_F(SessionMouseTest, ARunEndedBetweenAPressAndItsReleaseKeepsThePressInTheRecording) {
+  // A click's move and press are written as one line once its release comes;
+  // a run that ends before then still writes what was taken.
+  const test_files::TempDir dir("session-mouse");
+  const std::string path = (dir / "session.txt").string();
+  std::string error;
+  auto recorder = pc::SessionRecorder::Create(path, error);
+  ASSERT_TRUE(recorder) << error;
+  FakeHost host;
+  pc::SessionMouse mouse(&host, LessonOf("move 5 6\nclick 10 20 right\n", 0, pc::AfterLesson::kHold));
+  mouse.SetRecorder(recorder.get());
+  Use(mouse);
+  EXPECT_EQ(PollButtons(), 0);  // the move
+  EXPECT_EQ(PollButtons(), 2);  // the click's move and press
+  host.end = os::Ending::kWindowClosed;
+  try {
+    PollButtons();
+    FAIL() << "the run goes on";
+  } catch (const os::ProcessExit& e) {
+    EXPECT_EQ(e.reason, os::Ending::kWindowClosed);
+  }
+  mouse.StopRecording();
+  ASSERT_TRUE(recorder->Finish());
+  const std::string recorded = test_files::Slurp(path);
+  EXPECT_EQ(recorded.substr(recorded.find('\n') + 1), "move 5 6\nmove 10 20\npress right\n");
+}
+
 TEST_F(SessionMouseTest, AnEndingAskedIsTakenAtAPollBeforeAnyAction) {
   struct Case {
     const char* name;
