@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,6 +92,24 @@ class SessionMouseTest : public testing::Test {
  protected:
   void TearDown() override { pointer::SetMouseVector(nullptr); }
   void Use(pc::SessionMouse& mouse) { pointer::SetMouseVector(&mouse); }
+  // A recorder writing into the test's own folder.
+  pc::SessionRecorder* Recorder() {
+    std::string error;
+    recorder_ = pc::SessionRecorder::Create(path_, error);
+    EXPECT_TRUE(recorder_) << error;
+    return recorder_.get();
+  }
+  // The recording's lines after its first, once finished.
+  std::string Recorded() {
+    EXPECT_TRUE(recorder_ && recorder_->Finish());
+    const std::string recorded = test_files::Slurp(path_);
+    return recorded.substr(recorded.find('\n') + 1);
+  }
+
+ private:
+  const test_files::TempDir dir_{"session-mouse"};
+  const std::string path_ = (dir_ / "session.txt").string();
+  std::unique_ptr<pc::SessionRecorder> recorder_;
 };
 
 TEST_F(SessionMouseTest, EachActionWaitsItsPaceAndItsHolds) {
@@ -154,18 +173,13 @@ TEST_F(SessionMouseTest, AHeadlessLessonEndsTheRunWhenUsedUp) {
 }
 
 TEST_F(SessionMouseTest, AfterItsLessonTheRealPointerTakesOverAndBothAreRecorded) {
-  const test_files::TempDir dir("session-mouse");
-  const std::string path = (dir / "session.txt").string();
-  std::string error;
-  auto recorder = pc::SessionRecorder::Create(path, error);
-  ASSERT_TRUE(recorder) << error;
   FakeHost host;
   // The real pointer's events: a lesson's host drops them while it plays,
   // so these come at the first live poll.
   host.pointer = {{PointerEvent::Kind::kMove, 100, 120, pc::Button::kLeft},
                   {PointerEvent::Kind::kDown, 100, 120, pc::Button::kRight}};
   pc::SessionMouse mouse(&host, LessonOf("click 10 20 left\n", 0, pc::AfterLesson::kLive));
-  mouse.SetRecorder(recorder.get());
+  mouse.SetRecorder(Recorder());
   Use(mouse);
   EXPECT_TRUE(mouse.playing_lesson());
   EXPECT_EQ(PollButtons(), 1);  // the click's move and press
@@ -176,23 +190,16 @@ TEST_F(SessionMouseTest, AfterItsLessonTheRealPointerTakesOverAndBothAreRecorded
   EXPECT_EQ(mouse.state().x, 100);
   EXPECT_EQ(PollButtons(), 2);  // its right button
   EXPECT_EQ(host.actions, 2);
-  ASSERT_TRUE(recorder->Finish());
-  const std::string recorded = test_files::Slurp(path);
-  EXPECT_EQ(recorded.substr(recorded.find('\n') + 1),
-            "click 10 20 left\nmove 100 120\npress right\n");
+  EXPECT_EQ(Recorded(), "click 10 20 left\nmove 100 120\npress right\n");
 }
 
 TEST_F(SessionMouseTest, ARunEndedBetweenAPressAndItsReleaseKeepsThePressInTheRecording) {
   // A click's move and press are written as one line once its release comes;
   // a run that ends before then still writes what was taken.
-  const test_files::TempDir dir("session-mouse");
-  const std::string path = (dir / "session.txt").string();
-  std::string error;
-  auto recorder = pc::SessionRecorder::Create(path, error);
-  ASSERT_TRUE(recorder) << error;
   FakeHost host;
-  pc::SessionMouse mouse(&host, LessonOf("move 5 6\nclick 10 20 right\n", 0, pc::AfterLesson::kHold));
-  mouse.SetRecorder(recorder.get());
+  pc::SessionMouse mouse(&host,
+                         LessonOf("move 5 6\nclick 10 20 right\n", 0, pc::AfterLesson::kHold));
+  mouse.SetRecorder(Recorder());
   Use(mouse);
   EXPECT_EQ(PollButtons(), 0);  // the move
   EXPECT_EQ(PollButtons(), 2);  // the click's move and press
@@ -204,9 +211,7 @@ TEST_F(SessionMouseTest, ARunEndedBetweenAPressAndItsReleaseKeepsThePressInTheRe
     EXPECT_EQ(e.reason, os::Ending::kWindowClosed);
   }
   mouse.StopRecording();
-  ASSERT_TRUE(recorder->Finish());
-  const std::string recorded = test_files::Slurp(path);
-  EXPECT_EQ(recorded.substr(recorded.find('\n') + 1), "move 5 6\nmove 10 20\npress right\n");
+  EXPECT_EQ(Recorded(), "move 5 6\nmove 10 20\npress right\n");
 }
 
 TEST_F(SessionMouseTest, AnEndingAskedIsTakenAtAPollBeforeAnyAction) {
