@@ -109,17 +109,24 @@ void RasterLine(int x1, int y1, int x2, int y2, int colour) {
   const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
   const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
+  // With both ends on the screen every point between is too, and none needs
+  // a clip of its own (the captions' and the field lines' case).
+  const bool inside = OnScreen(x1, y1) && OnScreen(x2, y2);
+  uint8_t* const pixels = G().screen.pixels.data();
+  std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y1) * kScreenWidth + x1;
   for (;;) {
-    Plot(x1, y1, colour);
+    if (inside || OnScreen(x1, y1)) pixels[at] = ink;
     if (x1 == x2 && y1 == y2) break;
     const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
       x1 += sx;
+      at += sx;
     }
     if (e2 <= dx) {
       err += dx;
       y1 += sy;
+      at += static_cast<std::ptrdiff_t>(sy) * kScreenWidth;
     }
   }
 }

@@ -78,6 +78,43 @@ TEST_F(GraphicsTest, LinesIncludeBothEndsInTheCurrentColour) {
   }
 }
 
+// A slanted line is Bresenham's points from the first end to the second,
+// each drawn where it is on the screen: whole, and cut at every edge.
+TEST_F(GraphicsTest, SlantedLinesAreBresenhamsPointsClippedOneByOne) {
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  const Case cases[] = {
+      {100, 100, 137, 112}, {137, 112, 100, 100},  // shallow, both ways
+      {100, 100, 91, 160},  {91, 160, 100, 100},   // steep, both ways
+      {0, 479, 639, 0},                            // corner to corner
+      {-20, 30, 40, 50},    {600, 10, 660, 40},    // cut at the left, at the right
+      {200, -15, 230, 25},  {300, 470, 280, 500},  // cut at the top, at the bottom
+      {-30, -40, -5, -1},                          // wholly off the screen
+  };
+  for (const Case& c : cases) {
+    gfx::ResetGraphics();
+    gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
+    gfx::SetColor(gfx::kYellow);
+    gfx::Line(c.x1, c.y1, c.x2, c.y2);
+    gfx::Framebuffer expected;
+    const int dx = std::abs(c.x2 - c.x1), sx = c.x1 < c.x2 ? 1 : -1;
+    const int dy = -std::abs(c.y2 - c.y1), sy = c.y1 < c.y2 ? 1 : -1;
+    int x = c.x1, y = c.y1, err = dx + dy;
+    for (;;) {
+      if (x >= 0 && x < gfx::kScreenWidth && y >= 0 && y < gfx::kScreenHeight) {
+        expected.At(x, y) = gfx::kYellow;
+      }
+      if (x == c.x2 && y == c.y2) break;
+      const int e2 = 2 * err;
+      if (e2 >= dy) err += dy, x += sx;
+      if (e2 <= dx) err += dx, y += sy;
+    }
+    EXPECT_TRUE(Screen().pixels == expected.pixels)
+        << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
+  }
+}
+
 TEST_F(GraphicsTest, RectangleIsAnOutline) {
   gfx::SetColor(gfx::kDarkGrey);
   gfx::Rectangle(220, 140, 300, 160);
