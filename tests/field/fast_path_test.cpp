@@ -112,6 +112,8 @@ TEST_F(FastPath, SecondLookDecidesTheSideOfTheMidpointNear) {
       {"just above the midpoint", mid, 0x1p-60, 0x1p-70, true, 1 + 0x1p-39},
       {"just below the midpoint", mid, -0x1p-60, 0x1p-70, true, 1},
       {"too near to tell", mid, 0x1p-60, 0x1p-61, false, 0},
+      {"too near to tell, below", mid, -0x1p-60, 0x1p-61, false, 0},
+      {"too near to tell, negative", -mid, 0x1p-60, 0x1p-61, false, 0},
       {"a tie is left to the exact way", mid, 0, 0, false, 0},
       {"negative, farther from zero", -mid, -0x1p-60, 0x1p-70, true, -(1 + 0x1p-39)},
       {"negative, nearer zero", -mid, 0x1p-60, 0x1p-70, true, -1.0},
