@@ -5,9 +5,8 @@
 
 import { COMMAND, DATA, LESSON, NAME, PACE } from "./shared.js";
 import { command, lengthBytesUTF8, program, stringToUTF8, UTF8ToString } from "./program.js";
-import { collect, inflated, pieces, siteFile } from "./files.js";
+import { inflated, pieces, siteFile } from "./files.js";
 import { setMessage } from "./bar.js";
-import { fit } from "./screen.js";
 import { language, text } from "./texts.js";
 
 const lessons = {
@@ -134,12 +133,14 @@ export function lessonFromFragment(fragment, paceMs) {
   return true;
 }
 
-// The shipped lessons, by the titles their first lines give.
-async function setUpList(params) {
+// The shipped lessons, by the titles their first lines give: the list the
+// page holds, so that the bar is whole in the first frame.
+function setUpList(params) {
   const list = $("lessons");
+  const held = document.getElementById("equipot-lessons");
   let index = [];
   try {
-    index = JSON.parse(new TextDecoder().decode(await collect(siteFile("lessons/index.json"))));
+    index = held ? JSON.parse(held.textContent) : [];
   } catch (e) {
     index = [];
   }
@@ -161,7 +162,6 @@ async function setUpList(params) {
     readLesson(file, siteFile(`lessons/${file}`), pace(params), (e) => file + text.cannotRead + e.message);
   });
   document.body.dataset.lessons = String(index.length);
-  fit();
 }
 
 // Open lesson's file, the shipped lessons' list and New session.

@@ -2,7 +2,7 @@
 """Build steps of the site that cmake cannot do alone.
 
     pack.py lessons SITE LESSON...        SITE/lessons/: the lessons and index.json
-    pack.py page PARTS OUT                OUT: the site's page
+    pack.py page PARTS SITE OUT           OUT: the site's page
     pack.py one-file PARTS SITE OUT       OUT: the whole site as one HTML file
 
 index.json lists the shipped lessons for the bar, in the order given: each
@@ -13,7 +13,8 @@ Both pages are PARTS/index.html with the page's modules inlined as one
 script (page.js and what it imports, in the order a browser runs them, each
 in a function of its own that hands its exports to the ones after it) and
 files held in a JSON table, each raw DEFLATE in base64, which the page
-inflates with the browser's DecompressionStream. The site's page holds the
+inflates with the browser's DecompressionStream, and SITE's list of lessons
+as it is, which the bar reads as it is set up. The site's page holds the
 program and its resources, so that its first frame waits for no other
 request; the one file holds every file the page loads (the lessons, the help
 page) and the icon, so it needs no server, fetches nothing and works from
@@ -109,12 +110,16 @@ def modules(site, entry):
     return "".join(parts)
 
 
-def packed(parts, held, holds, keep_manifest, icon):
-    """index.html of PARTS with the page's modules inlined and the files
-    HELD (from the folders they are named in) in #equipot-files."""
+def packed(parts, site, held, holds, keep_manifest, icon):
+    """index.html of PARTS with the page's modules inlined, the files HELD
+    (from the folders they are named in) in #equipot-files and the list of
+    SITE's lessons in #equipot-lessons, so that the bar has it in the first
+    frame."""
     files = {name: base64.b64encode(deflated(read(folder, name))).decode("ascii") for name, folder in held}
     # '<' is escaped so that no text of a file can end the script element.
     table = json.dumps(files, separators=(",", ":")).replace("<", "\\u003c")
+    index = json.dumps(json.loads(read(site, "lessons/index.json")), ensure_ascii=False,
+                       separators=(",", ":")).replace("<", "\\u003c")
     page_js = modules(parts, "page.js")
     if re.search(r"</script", page_js, re.IGNORECASE):
         sys.exit("pack.py: the page's modules hold </script and cannot be inlined")
@@ -126,8 +131,9 @@ def packed(parts, held, holds, keep_manifest, icon):
     icons = 1
     if icon:
         html, icons = re.subn(r'href="icons/equipot-32.png"', lambda _: 'href="%s"' % icon, html)
-    script = '<script id="equipot-files" type="application/json" data-holds="%s">%s</script>\n<script>\n%s</script>' % (
-        holds, table, page_js)
+    script = ('<script id="equipot-files" type="application/json" data-holds="%s">%s</script>\n'
+              '<script id="equipot-lessons" type="application/json">%s</script>\n<script>\n%s</script>' % (
+                  holds, table, index, page_js))
     html, scripts = re.subn(r'<script type="module" src="page.js"></script>', lambda _: script, html)
     if (manifest, icons, scripts) != (1, 1, 1):
         sys.exit("pack.py: index.html no longer has the manifest, the icon and page.js where expected")
@@ -139,21 +145,21 @@ def program_files(parts):
     return PROGRAM + sorted("resources/" + f for f in os.listdir(os.path.join(parts, "resources")))
 
 
-def page(parts, out):
-    """The site's page: it holds the program and its resources, so that its
-    first frame waits for no other file; the help page and the lessons stay
-    the site's files, fetched when asked for."""
-    write(out, packed(parts, [(name, parts) for name in program_files(parts)], "program", True, None))
+def page(parts, site, out):
+    """The site's page: it holds the program, its resources and the list of
+    the lessons, so that its first frame waits for no other file; the help
+    page and the lessons stay the site's files, fetched when asked for."""
+    write(out, packed(parts, site, [(name, parts) for name in program_files(parts)], "program", True, None))
 
 
 def one_file(parts, site, out):
     """The one file: it holds every file the page loads, and the icon."""
-    names = ["help.html", "lessons/index.json"]
+    names = ["help.html"]
     with open(os.path.join(site, "lessons", "index.json"), encoding="utf-8") as f:
         names += ["lessons/" + lesson["file"] for lesson in json.load(f)]
     held = [(name, parts) for name in program_files(parts)] + [(name, site) for name in names]
     icon = "data:image/png;base64," + base64.b64encode(read(site, "icons/equipot-32.png")).decode("ascii")
-    write(out, packed(parts, held, "all", False, icon))
+    write(out, packed(parts, site, held, "all", False, icon))
 
 
 def write(path, text):
@@ -165,8 +171,8 @@ def write(path, text):
 def main(argv):
     if len(argv) >= 3 and argv[1] == "lessons":
         lessons(argv[2], argv[3:])
-    elif len(argv) == 4 and argv[1] == "page":
-        page(argv[2], argv[3])
+    elif len(argv) == 5 and argv[1] == "page":
+        page(argv[2], argv[3], argv[4])
     elif len(argv) == 5 and argv[1] == "one-file":
         one_file(argv[2], argv[3], argv[4])
     else:

@@ -23,10 +23,11 @@ const bridge = {
   attach(pixels, limit) {
     program.pixels = pixels;
     program.lessonLimit = limit;
-    fit();
     const params = new URLSearchParams(location.search);
     setUpBar();
     setUpLessons(params);
+    // Once, with the bar whole.
+    fit();
     startFromAddress(params);
     // A link pasted after the open page's address plays at once.
     window.addEventListener("hashchange", () => lessonFromFragment(location.hash, pace(params)));

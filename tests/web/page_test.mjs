@@ -427,15 +427,15 @@ async function pollUntil(condition) {
   return true;
 }
 
-// The site's page holds what its first frame needs: until then it asks the
-// site for nothing but its icon, its manifest and the list of lessons, which
-// the frame does not wait for.
+// The site's page holds what its first frame needs, the bar's list of
+// lessons too: until then it asks the site for nothing but its icon and its
+// manifest.
 async function siteAlone(run) {
   const { page } = run;
   await page.open();
   const asked = await page.page.evaluate(() => performance.getEntriesByType("resource")
     .filter((e) => e.startTime < window.equipotPage.firstFrameMs).map((e) => new URL(e.name).pathname));
-  const other = asked.filter((p) => !/\/(icons\/[\w-]+\.png|manifest\.webmanifest|lessons\/index\.json)$/.test(p));
+  const other = asked.filter((p) => !/\/(icons\/[\w-]+\.png|manifest\.webmanifest)$/.test(p));
   run.ok(other.length === 0, `the site's first frame asks the site for nothing but the page: ${other}`);
 }
 

@@ -31,7 +31,7 @@ export async function sharedValues(run, { Page }, parts, site, oneFile) {
   }
   const packWith = (text) => {
     fs.writeFileSync(path.join(copyParts, "shared.js"), text);
-    execFileSync("python3", [PACK, "page", copyParts, path.join(copy, "index.html")], { stdio: "inherit" });
+    execFileSync("python3", [PACK, "page", copyParts, site, path.join(copy, "index.html")], { stdio: "inherit" });
   };
   const url = run.server.url(`${path.basename(copy)}/index.html`);
   const page = run.page;
