@@ -1,9 +1,10 @@
 #pragma once
 // Screens as PNG files, the one encoder of every host: indexed, 640x480, the
-// 16 VGA colours as palette in index order, each pixel one byte holding its
-// colour's index; or each screen pixel as scale x scale pixels (nearest neighbour),
-// for print. Compressed with deflate's fixed codes, taking runs along a row
-// and matches with the row above. The pointer is never in it.
+// screen's sixteen colours as the palette in index order, each pixel one byte
+// holding its colour's index; or each screen pixel as scale x scale pixels
+// (nearest neighbour), for print. Compressed with deflate's fixed codes,
+// taking runs along a row and matches with the row above. The pointer is
+// never in it.
 
 #include <cstdint>
 #include <vector>
