@@ -110,16 +110,20 @@ def modules(site, entry):
     return "".join(parts)
 
 
-def packed(parts, site, held, holds, keep_manifest, icon):
+def lesson_index(site):
+    """The site's list of lessons, as `lessons` wrote it."""
+    return json.loads(read(site, "lessons/index.json"))
+
+
+def packed(parts, index, held, holds, keep_manifest, icon):
     """index.html of PARTS with the page's modules inlined, the files HELD
     (from the folders they are named in) in #equipot-files and the list of
-    SITE's lessons in #equipot-lessons, so that the bar has it in the first
+    lessons INDEX in #equipot-lessons, so that the bar has it in the first
     frame."""
     files = {name: base64.b64encode(deflated(read(folder, name))).decode("ascii") for name, folder in held}
     # '<' is escaped so that no text of a file can end the script element.
     table = json.dumps(files, separators=(",", ":")).replace("<", "\\u003c")
-    index = json.dumps(json.loads(read(site, "lessons/index.json")), ensure_ascii=False,
-                       separators=(",", ":")).replace("<", "\\u003c")
+    index = json.dumps(index, ensure_ascii=False, separators=(",", ":")).replace("<", "\\u003c")
     page_js = modules(parts, "page.js")
     if re.search(r"</script", page_js, re.IGNORECASE):
         sys.exit("pack.py: the page's modules hold </script and cannot be inlined")
@@ -149,17 +153,17 @@ def page(parts, site, out):
     """The site's page: it holds the program, its resources and the list of
     the lessons, so that its first frame waits for no other file; the help
     page and the lessons stay the site's files, fetched when asked for."""
-    write(out, packed(parts, site, [(name, parts) for name in program_files(parts)], "program", True, None))
+    write(out, packed(parts, lesson_index(site), [(name, parts) for name in program_files(parts)], "program",
+                      True, None))
 
 
 def one_file(parts, site, out):
     """The one file: it holds every file the page loads, and the icon."""
-    names = ["help.html"]
-    with open(os.path.join(site, "lessons", "index.json"), encoding="utf-8") as f:
-        names += ["lessons/" + lesson["file"] for lesson in json.load(f)]
+    index = lesson_index(site)
+    names = ["help.html"] + ["lessons/" + lesson["file"] for lesson in index]
     held = [(name, parts) for name in program_files(parts)] + [(name, site) for name in names]
     icon = "data:image/png;base64," + base64.b64encode(read(site, "icons/equipot-32.png")).decode("ascii")
-    write(out, packed(parts, site, held, "all", False, icon))
+    write(out, packed(parts, index, held, "all", False, icon))
 
 
 def write(path, text):
