@@ -137,7 +137,8 @@ TEST_F(FastPath, SecondLookDecidesTheSideOfTheMidpointNear) {
 // A sum of 1.5 x 2^(t + 39), whose cell is 2^t, and an exact term q near the
 // cell's midpoint: the working precision rounds the sum to 64 bits (at
 // 2^(t - 24)), doubles to 53 (at 2^(t - 13)), and the store to 40. The first
-// look's margin is about 2^-11 of a cell, the second look's 2^-20.
+// look's margin is about 2^-11 of a cell, the second look's 2^-20. An exact
+// term in a sum exact in doubles is rounded as it is, a tie too.
 TEST_F(FastPath, TermsOnAMidpointTakeTheExactWay) {
   constexpr int t = -30;  // sums near 768, as potentials are
   const double cell = std::ldexp(1.0, t), sum = 1.5 * std::ldexp(1.0, t + 39);
@@ -148,7 +149,7 @@ TEST_F(FastPath, TermsOnAMidpointTakeTheExactWay) {
     double rounded;  // the magnitude stored, in cells above the sum
   };
   const Case cases[] = {
-      {"an exact tie goes away from zero", 0.5, false, 1},
+      {"an exact tie goes away from zero", 0.5, true, 1},
       {"below a tie beyond 64 bits: the first rounding makes the tie", 0.5 - 0x1p-30, false, 1},
       {"below a tie within 64 bits, inside the second margin", 0.5 - 0x1p-23, false, 0},
       {"above a tie within 64 bits, inside the second margin", 0.5 + 0x1p-23, false, 1},
@@ -170,6 +171,40 @@ TEST_F(FastPath, TermsOnAMidpointTakeTheExactWay) {
       EXPECT_EQ(field::FastSlopeTerm(p, q16, r, fast), c.taken) << c.what;
       EXPECT_EQ(D(field::AddSlopeTerm(p, q16, r)), expected) << c.what;
       EXPECT_EQ(D(Exactly([&] { return field::AddPotentialTerm(p, q4, r); })), expected) << c.what;
+    }
+  }
+}
+
+// Roots of n = dx^2 + dy^2 near a midpoint: the first look's margin is about
+// 2^-51 of the root, the second look's 2^-62.
+TEST_F(FastPath, RootsNearAMidpoint) {
+  struct Case {
+    const char* what;
+    int16_t dx, dy;
+    bool taken;
+    bool up;  // whether the root is stored above itself
+  };
+  const Case cases[] = {
+      {"2^-59.7 below, inside the first margin", 1879, 1223, true, false},
+      {"2^-60.6 above, inside the first margin", 1537, 1347, true, true},
+      {"2^-63 above, inside the second margin", -32766, 24587, false, true},
+      {"2^-63 below, inside the second margin", 10319, -8669, false, false},
+      // The working precision's root is the midpoint itself, which goes up.
+      {"2^-68 below: a tie made by the root's rounding", 15122, 6303, false, true},
+      {"2^-69 above", 26127, 23583, false, true},
+      {"an exact root", 3, 4, true, false},
+  };
+  for (const Case& c : cases) {
+    Real6 fast;
+    EXPECT_EQ(field::FastChargeDistance(c.dx, c.dy, fast), c.taken) << c.what;
+    const Real6 r = field::ChargeDistance(c.dx, c.dy);
+    EXPECT_EQ(r, Exactly([&] { return field::ChargeDistance(c.dx, c.dy); })) << c.what;
+    if (c.taken) {
+      EXPECT_EQ(fast, r) << c.what;
+    }
+    const double root = std::sqrt(static_cast<double>(int64_t{c.dx} * c.dx + int64_t{c.dy} * c.dy));
+    if (root != D(r)) {
+      EXPECT_EQ(D(r) > root, c.up) << c.what;
     }
   }
 }
@@ -219,16 +254,64 @@ TEST_F(FastPath, TheRangesEdgesTakeTheExactWay) {
   EXPECT_EQ(D(field::ChargeDistance(0, 0)), 0.0);
 }
 
-TEST_F(FastPath, CancellingTermsTakeTheExactWay) {
-  // A sum that cancels the term down to its rounding residue.
+// A sum on a midpoint in doubles whose term is not exact, although its
+// double is: the working precision's sum lies just below the midpoint, too
+// near for the second look, and rounds down. Taken for exact, the tie would
+// go up.
+TEST_F(FastPath, AnInexactTermOnAMidpointTakesTheExactWay) {
+  for (const double sign : {1.0, -1.0}) {
+    Real6 fast;
+    // (1 + 2^-22 + 2^-39) / (1 + 2^-39) = 1 + 2^-22 - 2^-61 (1 - 2^-39), whose
+    // double is 1 + 2^-22; the sum 3 + 2^-39 - 2^-61 lies below the midpoint
+    // between 3 and 3 + 2^-38.
+    const Real6 n = R(sign * (1 + 0x1p-22 + 0x1p-39)), d = R(1 + 0x1p-39);
+    const Real6 p = R(sign * (2 - 0x1p-22 + 0x1p-39));
+    EXPECT_FALSE(field::FastPotentialTerm(p, n, d, fast));
+    EXPECT_EQ(D(field::AddPotentialTerm(p, n, d)), sign * 3);
+    EXPECT_EQ(D(Exactly([&] { return field::AddPotentialTerm(p, n, d); })), sign * 3);
+    // r = 1 + 2^-30: r^2 = 1 + 2^-29 + 2^-60, whose double 1 + 2^-29 divides
+    // the term's numerator exactly, while the working precision's quotient is
+    // 1 - 2^-60: the sum 2 + 2^-39 - 2^-60 lies below the midpoint between 2
+    // and 2 + 2^-38.
+    const Real6 r = R(1 + 0x1p-30), slope_q = R(sign * (1 + 0x1p-29));
+    const Real6 s = R(sign * (1 + 0x1p-39));
+    EXPECT_FALSE(field::FastSlopeTerm(s, slope_q, r, fast));
+    EXPECT_EQ(D(field::AddSlopeTerm(s, slope_q, r)), sign * 2);
+    EXPECT_EQ(D(Exactly([&] { return field::AddSlopeTerm(s, slope_q, r); })), sign * 2);
+  }
+}
+
+// A sum that cancels most of the term: decided in doubles down to about
+// 2^-15 of the magnitudes' sum, where the working precision's own error
+// bound reaches a tenth of a cell; below, to the rounding residue, handed
+// over.
+TEST_F(FastPath, CancellingTermsTakeTheExactWayOnlyFarDown) {
   const Real6 r = field::ChargeDistance(30, 5), coulomb_q = R(2000);
   const Extended q = field::ExtDiv(field::FromReal6(coulomb_q), field::FromReal6(r));
-  const Real6 minus_q = field::ToReal6(field::ExtNegate(q));
-  Real6 fast;
-  EXPECT_FALSE(field::FastPotentialTerm(minus_q, coulomb_q, r, fast));
-  const Real6 residue = field::AddPotentialTerm(minus_q, coulomb_q, r);
-  EXPECT_NE(D(residue), 0.0);
-  EXPECT_EQ(residue, Exactly([&] { return field::AddPotentialTerm(minus_q, coulomb_q, r); }));
+  struct Case {
+    const char* what;
+    double left;  // the share of the term the sum leaves
+    bool taken;
+  };
+  const Case cases[] = {
+      {"to 2^-9 of the term", 0x1p-9, true},
+      {"to 2^-13 of the term", 0x1p-13, true},
+      {"to 2^-17 of the term", 0x1p-17, false},
+      {"to the rounding residue", 0, false},
+  };
+  for (const Case& c : cases) {
+    const Real6 minus_q = field::ToReal6(
+        field::ExtNegate(field::ExtMul(q, field::real6_detail::FromDouble<Extended>(1 - c.left))));
+    Real6 fast;
+    EXPECT_EQ(field::FastPotentialTerm(minus_q, coulomb_q, r, fast), c.taken) << c.what;
+    const Real6 residue = field::AddPotentialTerm(minus_q, coulomb_q, r);
+    EXPECT_NE(D(residue), 0.0) << c.what;
+    EXPECT_EQ(residue, Exactly([&] { return field::AddPotentialTerm(minus_q, coulomb_q, r); }))
+        << c.what;
+    if (c.taken) {
+      EXPECT_EQ(fast, residue) << c.what;
+    }
+  }
 }
 
 // Random operands of the sizes a build meets, and near each one the cases
@@ -253,9 +336,10 @@ class FastPathRandom : public FastPath {
   };
   // x the exact value before its store, fast and exact the two results; a
   // midpoint nearer x than `within` must be handed over, one farther than
-  // `beyond` kept; `near` counts the cases nearer than `counted`.
+  // `beyond` kept; `near` counts the cases nearer than `counted`. Where the
+  // fast path sees x itself (`seen_exactly`), nothing need be handed over.
   void Check(Tally& tally, Extended x, double within, double beyond, double counted, bool taken,
-             Real6 fast, Real6 exact) {
+             Real6 fast, Real6 exact, bool seen_exactly = false) {
     ++tally.total;
     if (taken) {
       ++tally.taken;
@@ -263,7 +347,7 @@ class FastPathRandom : public FastPath {
     }
     const double off = FromMidpoint(x) * Cell(x);
     tally.near += off < counted;
-    if (off < within) {
+    if (off < within && !seen_exactly) {
       EXPECT_FALSE(taken) << "within the margin, x = " << field::ExtToDouble(x);
     }
     if (off > beyond) {
@@ -272,15 +356,27 @@ class FastPathRandom : public FastPath {
   }
   // A term's sum, s the sum of the magnitudes that scales its margins: the
   // first look's about 2^-50 s, which the search must meet often; the second
-  // look's about 2^-61 s, taken where the sum has not cancelled below s / 32.
-  void CheckTerm(Tally& tally, Extended x, double s, bool taken, Real6 fast, Real6 exact) {
-    const double beyond = std::fabs(field::ExtToDouble(x)) > s / 32 ? 0x1p-59 * s : HUGE_VAL;
-    Check(tally, x, 0x1p-63 * s, beyond, 0x1p-51 * s, taken, fast, exact);
+  // look's about 2^-61 s, taken where the sum has not cancelled below
+  // 2^-14 s. An exact term in a sum exact in doubles is seen exactly.
+  void CheckTerm(Tally& tally, Extended x, double s, bool exact_term, bool taken, Real6 fast,
+                 Real6 exact) {
+    const double beyond = std::fabs(field::ExtToDouble(x)) > 0x1p-14 * s ? 0x1p-59 * s : HUGE_VAL;
+    const bool seen_exactly = exact_term && IsDouble(x);
+    Check(tally, x, 0x1p-63 * s, beyond, 0x1p-51 * s, taken, fast, exact, seen_exactly);
+  }
+  static bool IsDouble(Extended x) {
+    return field::ExtEqual(x, field::real6_detail::FromDouble<Extended>(field::ExtToDouble(x)));
   }
   // One rounding: its margin is 2^-51 of the result.
   void CheckRounding(Tally& tally, Extended x, bool taken, Real6 fast, Real6 exact) {
     const double m = std::fabs(field::ExtToDouble(x));
     Check(tally, x, 0x1p-52 * m, 0x1p-50 * m, 0x1p-52 * m, taken, fast, exact);
+  }
+  // A root, which has a second look: its margin is 2^-62 of the root; the
+  // first look's, which the search must meet often, 2^-51.
+  void CheckRoot(Tally& tally, Extended x, bool taken, Real6 fast, Real6 exact) {
+    const double m = std::fabs(field::ExtToDouble(x));
+    Check(tally, x, 0x1p-64 * m, 0x1p-61 * m, 0x1p-52 * m, taken, fast, exact);
   }
   static constexpr int kCases = 300000;
 };
@@ -297,15 +393,16 @@ TEST_F(FastPathRandom, TermsDivideNearMidpoints) {
     const Real6 p = Near(100.0 * q / D(r) * scale), s = Near(95.0 * q / (D(r) * D(r)) * scale);
     Real6 fast;
     bool taken = field::FastPotentialTerm(p, coulomb_q, r, fast);
-    const Extended xp = field::ExtAdd(
-        field::FromReal6(p), field::ExtDiv(field::FromReal6(coulomb_q), field::FromReal6(r)));
-    CheckTerm(potential, xp, std::fabs(D(p)) + std::fabs(100.0 * q / D(r)), taken, fast,
-              Exactly([&] { return field::AddPotentialTerm(p, coulomb_q, r); }));
+    const Extended qp = field::ExtDiv(field::FromReal6(coulomb_q), field::FromReal6(r));
+    const Extended xp = field::ExtAdd(field::FromReal6(p), qp);
+    CheckTerm(potential, xp, std::fabs(D(p)) + std::fabs(100.0 * q / D(r)), IsDouble(qp), taken,
+              fast, Exactly([&] { return field::AddPotentialTerm(p, coulomb_q, r); }));
     taken = field::FastSlopeTerm(s, slope_q, r, fast);
     const Extended rr = field::ExtMul(field::FromReal6(r), field::FromReal6(r));
-    const Extended xs =
-        field::ExtAdd(field::FromReal6(s), field::ExtDiv(field::FromReal6(slope_q), rr));
-    CheckTerm(slope, xs, std::fabs(D(s)) + std::fabs(95.0 * q / (D(r) * D(r))), taken, fast,
+    const Extended qs = field::ExtDiv(field::FromReal6(slope_q), rr);
+    const Extended xs = field::ExtAdd(field::FromReal6(s), qs);
+    CheckTerm(slope, xs, std::fabs(D(s)) + std::fabs(95.0 * q / (D(r) * D(r))),
+              IsDouble(rr) && IsDouble(qs), taken, fast,
               Exactly([&] { return field::AddSlopeTerm(s, slope_q, r); }));
     if (HasFatalFailure()) return;
   }
@@ -324,7 +421,7 @@ TEST_F(FastPathRandom, RootsNearMidpoints) {
     const bool taken = field::FastChargeDistance(dx, dy, fast);
     const Extended x = field::ExtSqrt(field::ExtFromInt(int64_t{dx} * dx + int64_t{dy} * dy));
     if (dx == 0 && dy == 0) continue;
-    CheckRounding(roots, x, taken, fast, Exactly([&] { return field::ChargeDistance(dx, dy); }));
+    CheckRoot(roots, x, taken, fast, Exactly([&] { return field::ChargeDistance(dx, dy); }));
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(roots.near, 20);

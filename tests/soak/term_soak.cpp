@@ -53,12 +53,15 @@ class TermSoak : public ::testing::Test {
   }
   Real6 Of(double v) { return Stored(static_cast<long double>(v)); }
   // A sum to add the term q to: of any size around it, either sign; or one
-  // that cancels it to its residue; or one whose cell puts q's bits below a
-  // random place at the rounding's midpoint.
+  // that cancels it to its residue, or to some depth between 2^-3 and
+  // 2^-22 of it; or one whose cell puts q's bits below a random place at the
+  // rounding's midpoint.
   Real6 SumFor(double q) {
-    switch (Pick(0, 3)) {
+    switch (Pick(0, 4)) {
       case 0:
         return Of(-q * (1 + Uniform(-0x1p-30, 0x1p-30)));
+      case 4:
+        return Of(-q * (1 + std::ldexp(Uniform(-1, 1), -Pick(3, 22))));
       case 1: {
         const int place = std::ilogb(q) + Pick(36, 40);
         return Of(std::ldexp(1.5, place) * ((rng() & 1) ? 1 : -1));
@@ -101,8 +104,11 @@ TEST_F(TermSoak, SlopeTerms) {
 
 TEST_F(TermSoak, Distances) {
   for (long i = 0; i < count; ++i) {
-    const auto dx = static_cast<int16_t>(Pick(-1200, 1200)),
-               dy = static_cast<int16_t>(Pick(-1200, 1200));
+    // Offsets of a build's sizes, and every 16-bit offset, whose roots come
+    // nearer a midpoint.
+    const int reach = (i & 1) ? 1200 : 32767;
+    const auto dx = static_cast<int16_t>(Pick(-reach, reach)),
+               dy = static_cast<int16_t>(Pick(-reach, reach));
     const long double n = static_cast<long double>(int64_t{dx} * dx + int64_t{dy} * dy);
     EXPECT_SAME(field::ChargeDistance(dx, dy), Stored(__builtin_sqrtl(n)), "distance");
   }
