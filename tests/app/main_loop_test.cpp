@@ -62,6 +62,8 @@ const DispatchCase kDispatchCases[] = {
     {"Row45", Click(300, 45), kNothing},
     {"Row46Places", Click(300, 46), kChargeDialogOpens},
     {"RightOnToolbar", Click(kBuildX, 15, kRight), kNothing},
+    {"ChordOnToolbar", Click(kBuildX, 15, kBoth), kNothing},
+    {"MiddleOnToolbar", Click(kClearX, 15, 4), kNothing},
     {"RightAwayFromCharges", Click(300, 300, kRight), kNothing},
     {"ChordOnField", Click(300, 300, kBoth), kNothing},
     {"MiddleOnField", Click(300, 300, 4), kNothing},
@@ -162,6 +164,8 @@ const Seq kPlacement =
 const std::vector<int> kPlacementVisibility{-1, 0, -1, 0, -1, 0};
 
 const FlowCase kFlowCases[] = {
+    // A cycle with no button held polls once and waits for no release.
+    {"MoveOnly", {MoveTo(300, 250)}, kGetPos + kPoll + kGetPos, {}},
     {"Placement", {Click(100, 100), kOk}, kPlacement, kPlacementVisibility},
     {"Deletion",
      {Click(100, 100), kOk, Click(101, 102, kRight)},
@@ -233,6 +237,49 @@ TEST(MainLoop, DeletionTakesThePositionAfterTheRelease) {
   EXPECT_EQ(field::State().NextSlot, 1) << "released on the charge: deleted";
   RunSession({Click(100, 100), kOk, ClickReleasedAt(100, 100, 200, 200, kRight)});
   EXPECT_EQ(field::State().NextSlot, 2) << "pressed on the charge, released away: kept";
+}
+
+TEST(MainLoop, OnlyTheRightButtonAloneDeletes) {
+  for (const uint8_t buttons : {kBoth, uint8_t{6}, uint8_t{4}}) {
+    RunSession({Click(100, 100), kOk, Click(100, 100, buttons)});
+    EXPECT_EQ(field::State().NextSlot, 2) << "buttons " << int{buttons};
+  }
+}
+
+// The preview of a placement is drawn in light cyan whatever colour the last
+// command left current, and emptied to the field's grey, grid lines too.
+TEST(MainLoop, PlacementPreviewIsALightCyanRingWhateverCameBefore) {
+  struct Case {
+    const char* name;
+    std::vector<Action> before;
+  };
+  const Case cases[] = {
+      {"at start", {}},
+      {"after a clear", {Click(kClearX, kToolbarY)}},
+      {"after a build", {Click(kBuildX, kToolbarY), kOk}},
+  };
+  const gfx::Framebuffer ring = RenderScratch([] {
+    gfx::SetColor(gfx::kWhite);
+    gfx::Circle(100, 100, 5);
+  });
+  for (const Case& c : cases) {
+    std::vector<Action> script = c.before;
+    script.insert(script.end(), {Click(100, 100), Snap(kOk)});
+    const Session s = RunSession(script);
+    ASSERT_EQ(s.snapshots.size(), 1u) << c.name;
+    const gfx::Framebuffer& shown = *s.snapshots[0];
+    for (int y = 94; y <= 106; ++y) {
+      for (int x = 94; x <= 106; ++x) {
+        const int dx = x - 100, dy = y - 100;
+        if (ring.At(x, y)) {
+          ASSERT_EQ(shown.At(x, y), gfx::kLightCyan) << c.name << " at " << x << "," << y;
+        } else if (dx * dx + dy * dy <= 9) {
+          ASSERT_EQ(shown.At(x, y), gfx::kLightGrey) << c.name << " at " << x << "," << y;
+        }
+      }
+    }
+    EXPECT_EQ(shown.At(100, 130), gfx::kDarkGrey) << c.name << ": the fill left the ring";
+  }
 }
 
 TEST(MainLoop, LeftClickOnAChargePlacesAnotherAndRightDeletesTheLater) {
@@ -321,6 +368,8 @@ TEST_P(Readout, FirstReadoutAfterACommand) {
 }
 
 const ReadoutCase kReadoutCases[] = {
+    // The pointer where the driver's reset put it, read before any command.
+    {"AtStart", {MoveTo(320, 240)}, "320,240", gfx::kLightCyan},
     {"PlainMove", {MoveTo(300, 250), MoveTo(300, 250)}, "300,250", gfx::kLightCyan},
     {"AfterPlacement",
      {Click(100, 100), ClickReleasedAt(kKeypadOkX, kKeypadOkY, 300, 250, kLeft)},

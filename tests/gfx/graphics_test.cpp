@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -39,6 +40,12 @@ TEST_F(GraphicsTest, InitGraphClearsToBlackAndSetsDefaults) {
   EXPECT_EQ(Count(gfx::kBlack), gfx::kScreenWidth * gfx::kScreenHeight);
   EXPECT_EQ(gfx::State().text.font, gfx::kDefaultFont);
   EXPECT_EQ(gfx::State().text.size, 1);
+  // Entered again over a picture, the graphics start from a black screen.
+  gfx::SetFillStyle(gfx::kSolidFill, gfx::kLightGrey);
+  gfx::Bar(20, 40, 620, 399);
+  gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
+  ASSERT_TRUE(gfx::State().initialised);
+  EXPECT_EQ(Count(gfx::kBlack), gfx::kScreenWidth * gfx::kScreenHeight);
 }
 
 TEST_F(GraphicsTest, BarIsInclusiveAndClipped) {
@@ -56,6 +63,19 @@ TEST_F(GraphicsTest, BarIsInclusiveAndClipped) {
   gfx::SetFillStyle(gfx::kSolidFill, gfx::kRed);
   gfx::Bar(-50, -50, -1, -1);  // wholly off the screen: nothing
   EXPECT_EQ(Count(gfx::kRed), 0);
+
+  // Corners in any order fill the same bar.
+  const std::array<int, 4> corners[] = {
+      {300, 300, 310, 320}, {310, 300, 300, 320}, {300, 320, 310, 300}, {310, 320, 300, 300}};
+  for (const auto& [x1, y1, x2, y2] : corners) {
+    gfx::SetFillStyle(gfx::kSolidFill, gfx::kBlack);
+    gfx::Bar(0, 0, 639, 479);
+    gfx::SetFillStyle(gfx::kSolidFill, gfx::kRed);
+    gfx::Bar(x1, y1, x2, y2);
+    EXPECT_EQ(Count(gfx::kRed), 11 * 21) << x1 << "," << y1 << "-" << x2 << "," << y2;
+    EXPECT_EQ(Screen().At(300, 300), gfx::kRed);
+    EXPECT_EQ(Screen().At(310, 320), gfx::kRed);
+  }
 }
 
 TEST_F(GraphicsTest, LinesIncludeBothEndsInTheCurrentColour) {
@@ -67,6 +87,9 @@ TEST_F(GraphicsTest, LinesIncludeBothEndsInTheCurrentColour) {
       {3 * 9, 402, 3 * 9 - 3, 402, 4},  // a progress mark drawn right to left
       {18, 40, 18, 40, 1},              // a single point
       {0, 0, 9, 3, 10},                 // shallow diagonal: one pixel per column
+      {600, 20, 700, 20, 40},           // along a row, clipped at the right edge
+      {5, 0, -10, 0, 6},                // along row 0, clipped at the left edge
+      {639, 470, 639, 479, 10},         // down the last column to the last row
   };
   for (const Case& c : cases) {
     gfx::ResetGraphics();
@@ -295,6 +318,28 @@ TEST(GraphicsFailure, DisplayThatCannotOpenFailsTheInitAndSaysWhy) {
                                                       : "no display could be opened: " + reason);
   }
   gfx::SetDisplay(nullptr);
+  gfx::ResetGraphics();
+}
+
+// A mode of the driver file that is not 640x480 with 16 colours fails the
+// start, whichever of the three differs.
+TEST(GraphicsFailure, AModeOfAnotherSizeOrColourCountIsRefused) {
+  const test_files::TempDir dir("modes");
+  std::filesystem::copy_file(std::filesystem::path(EQUIPOT_RESOURCE_BUILD_DIR) / "font8x8.fnt",
+                             dir / "font8x8.fnt");
+  const std::string modes[] = {"800 480 16", "640 350 16", "640 480 256", "640 480 2"};
+  for (const std::string& mode : modes) {
+    {
+      std::ofstream out(dir / "vga.drv", std::ios::binary | std::ios::trunc);
+      out << "EQUIPOT VGA DRIVER 1\nmode 2 " << mode << "\n";
+    }
+    gfx::ResetGraphics();
+    gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, dir.path().string());
+    EXPECT_FALSE(gfx::State().initialised) << mode;
+    EXPECT_TRUE(gfx::State().init_failed) << mode;
+    EXPECT_NE(gfx::State().init_error.find("not 640x480 with 16"), std::string::npos)
+        << mode << ": " << gfx::State().init_error;
+  }
   gfx::ResetGraphics();
 }
 

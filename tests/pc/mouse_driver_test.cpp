@@ -53,6 +53,32 @@ TEST(MouseDriver, ResetAnswersAndStartsAfresh) {
   EXPECT_EQ(Call(d, 3).dx, 479);
 }
 
+// Function 3 answers the buttons held, a bit each, with the position.
+TEST(MouseDriver, PositionAnswersTheButtonsHeld) {
+  struct Case {
+    std::vector<pc::Button> pressed, released;
+    uint16_t status;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, 0},
+      {{pc::Button::kLeft}, {}, 1},
+      {{pc::Button::kRight}, {}, 2},
+      {{pc::Button::kMiddle}, {}, 4},
+      {{pc::Button::kLeft, pc::Button::kRight, pc::Button::kMiddle}, {pc::Button::kRight}, 5},
+  };
+  for (const Case& c : cases) {
+    pc::MouseDriver d;
+    Call(d, 0);
+    d.MoveTo(123, 45);
+    for (const pc::Button b : c.pressed) d.Press(b);
+    for (const pc::Button b : c.released) d.Release(b);
+    const Registers r = Call(d, 3);
+    EXPECT_EQ(r.bx, c.status);
+    EXPECT_EQ(r.cx, 123);
+    EXPECT_EQ(r.dx, 45);
+  }
+}
+
 TEST(MouseDriver, VisibilityCounterNeverAboveZeroNoLowerLimit) {
   pc::MouseDriver d;
   const std::vector<std::pair<int, int>> steps = {
