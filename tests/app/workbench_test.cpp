@@ -1,7 +1,15 @@
-// The workbench as start-up paints it, pixel for pixel, and the charge glyph.
+// The workbench as start-up paints it, pixel for pixel, the text screen it
+// clears, and the charge glyph.
 #include "app/workbench.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "gfx/graphics.h"
 #include "tests/app/session.h"
@@ -66,6 +74,31 @@ TEST(Workbench, StartUpPaintsTheRegionTable) {
   EXPECT_EQ(gfx::State().text.font, gfx::kDefaultFont);
   EXPECT_EQ(gfx::State().colour, gfx::kLightGrey);
   EXPECT_EQ(gfx::State().fill_colour, gfx::kLightCyan);
+}
+
+// Started from a terminal, the program clears its text screen first.
+TEST(Workbench, StartUpClearsATerminalsTextScreen) {
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0) << "no pseudo-terminal: " << errno;
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const int screen = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+  ASSERT_GE(screen, 0);
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(screen, STDOUT_FILENO);
+  apptest::StartUpOnly();
+  std::fflush(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(screen);
+  // With the terminal's other end closed, a read past what was written ends.
+  std::string shown;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;)
+    shown.append(buffer, static_cast<size_t>(n));
+  ::close(terminal);
+  EXPECT_EQ(shown, "\033[H\033[2J");
 }
 
 TEST(Workbench, CaptionsAreStrokesInsideTheirBars) {

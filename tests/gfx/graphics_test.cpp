@@ -1,5 +1,6 @@
 // The drawing operations over the framebuffer: extents, clipping, the
-// circle's ring, flood-fill bounds, graphics state and the failure paths.
+// circle's ring, flood-fill bounds, graphics state, the display's refreshes
+// and the failure paths.
 #include "gfx/graphics.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,51 @@ TEST_F(GraphicsTest, UserFontKeepsItsNumberAndFallsBackWhenMissing) {
   gfx::OutTextXY(5, 5, "A");  // drawn in the 8x8 font, no crash
   int white = Count(gfx::kWhite);
   EXPECT_GT(white, 0);
+}
+
+// The stroked font is read when it is first selected and kept: the file
+// going afterwards changes nothing.
+TEST_F(GraphicsTest, TheStrokedFontIsReadOnceWhenFirstSelected) {
+  const test_files::TempDir fonts("fontonce");
+  for (const char* f : {"vga.drv", "font8x8.fnt", "bdld.font"}) {
+    std::filesystem::copy_file(std::filesystem::path(EQUIPOT_RESOURCE_BUILD_DIR) / f, fonts / f);
+  }
+  gfx::ResetGraphics();
+  gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, fonts.path().string());
+  ASSERT_TRUE(gfx::State().initialised);
+  const int font = gfx::InstallUserFont("bdld");
+  gfx::SetTextStyle(font, gfx::kHorizontal, 1);
+  ASSERT_EQ(gfx::State().text.font, font);
+  std::filesystem::remove(fonts / "bdld.font");
+  gfx::SetTextStyle(gfx::kDefaultFont, gfx::kHorizontal, 1);
+  gfx::SetTextStyle(font, gfx::kHorizontal, 1);
+  EXPECT_EQ(gfx::State().text.font, font);
+  EXPECT_TRUE(gfx::State().stroke_font.has_value());
+}
+
+// A long drawing reaches the display while it goes on, not only at its end,
+// so that a window keeps showing a build.
+TEST(GraphicsDisplay, ALongDrawingIsShownAsItGoes) {
+  struct Watching : gfx::Display {
+    bool Open() override { return true; }
+    void Close() override {}
+    void Refresh(const gfx::Framebuffer& screen) override {
+      if (refreshes++ == 0) first_pixel = screen.At(0, 0);
+    }
+    int refreshes = 0;
+    uint8_t first_pixel = 0;
+  } display;
+  gfx::ResetGraphics();
+  gfx::SetDisplay(&display);
+  gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
+  ASSERT_TRUE(gfx::State().initialised);
+  gfx::PutPixel(0, 0, gfx::kLightGreen);
+  for (int i = 0; i < 1000; ++i) gfx::PutPixel(i % 640, 100, gfx::kLightRed);
+  EXPECT_GT(display.refreshes, 0);
+  EXPECT_LT(display.refreshes, 1000) << "refreshed at every operation";
+  EXPECT_EQ(display.first_pixel, gfx::kLightGreen) << "the refresh showed an older screen";
+  gfx::SetDisplay(nullptr);
+  gfx::ResetGraphics();
 }
 
 TEST(GraphicsFailure, EveryOperationAfterAFailedInitEndsTheProgram) {

@@ -248,6 +248,21 @@ TEST_F(SafeFile, TheTargetStaysAsItWasUntilTheNewFileIsComplete) {
   EXPECT_EQ(Names(dir_), (std::set<std::string>{"other", "shot.png"}));
 }
 
+// A file written so has the mode any new file gets under the user's mask,
+// so that a picture in a shared folder is as writable as the folder's others.
+TEST_F(SafeFile, ANewFileTakesTheModeTheMaskLeaves) {
+  for (const mode_t mask : {mode_t{022}, mode_t{002}, mode_t{077}}) {
+    const fs::path target = dir_ / ("mask" + std::to_string(mask) + ".png");
+    const mode_t before = ::umask(mask);
+    const os::WriteResult written = os::WriteFileSafely(target.string(), "picture");
+    ::umask(before);
+    ASSERT_TRUE(written) << written.error;
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "mask " << std::oct << mask;
+  }
+}
+
 TEST_F(SafeFile, NewPicturesNeverReplaceAFile) {
   gfx::Framebuffer fb;
   const std::time_t t = 1766431800;

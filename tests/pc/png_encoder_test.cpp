@@ -4,8 +4,10 @@
 #include "pc/png_encoder.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -54,6 +56,30 @@ TEST(PngEncoder, LibpngReadsBackEveryScreen) {
     const std::optional<gfx::Framebuffer> back = test_support::ReadPng(path);
     ASSERT_TRUE(back.has_value());
     EXPECT_TRUE(back->pixels == screen.pixels);
+  }
+}
+
+// The sixteen colours as the VGA shows them, worked out from the index
+// (blue, green, red at two thirds, intensity a third more; brown's green at
+// a third) and read back by libpng as red, green and blue.
+TEST(PngEncoder, ThePaletteIsTheVgasSixteenColours) {
+  gfx::Framebuffer screen;
+  for (int x = 0; x < gfx::kScreenWidth; ++x) screen.At(x, 0) = static_cast<uint8_t>(x % 16);
+  const std::vector<uint8_t> png = pc::EncodePng(screen);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  for (int c = 0; c < 16; ++c) {
+    const int bright = c & 8 ? 0x55 : 0;
+    const int red = (c & 4 ? 0xAA : 0) + bright;
+    const int green = c == 6 ? 0x55 : (c & 2 ? 0xAA : 0) + bright;
+    const int blue = (c & 1 ? 0xAA : 0) + bright;
+    const png_byte* p = &rgb[static_cast<size_t>(c) * 3];
+    EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), (std::array<int, 3>{red, green, blue}))
+        << "colour " << c;
   }
 }
 
