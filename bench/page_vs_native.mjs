@@ -139,10 +139,27 @@ async function played(page, kind, name) {
            turns: within.length };
 }
 
+// The first frame after navigation start, and the marks on the way there:
+// the navigation's (the worker's start, the response's start and end, the
+// document interactive) and the page's own (equipot:...).
 async function firstFrame(page, url) {
   await page.goto(url);
   await page.waitForFunction(() => document.body.dataset.state === "running", { timeout: TIMEOUT_MS, polling: 10 });
-  return page.evaluate(() => window.equipotPage.firstFrameMs);
+  return page.evaluate(() => {
+    const n = performance.getEntriesByType("navigation")[0] || {};
+    const marks = [["worker", n.workerStart], ["response", n.responseStart], ["response end", n.responseEnd],
+                   ...performance.getEntriesByType("mark").filter((m) => m.name.startsWith("equipot:"))
+                     .map((m) => [m.name.slice("equipot:".length), m.startTime]),
+                   ["interactive", n.domInteractive]];
+    return { ms: window.equipotPage.firstFrameMs, marks: marks.filter(([, t]) => t > 0).sort((a, b) => a[1] - b[1]) };
+  });
+}
+
+// The fastest of the runs, and where its time went.
+function firstFrameRows(name, runs) {
+  const fastest = runs.reduce((a, b) => (b.ms < a.ms ? b : a));
+  row(name, fastest.ms);
+  row("  of it, at (ms after navigation start)", fastest.marks.map(([what, t]) => `${what} ${t.toFixed(0)}`).join(", "), "");
 }
 
 const rows = [];
@@ -218,7 +235,8 @@ try {
   }
 
   for (const kind of browsers) {
-    const page = launched[kind].page;
+    // A tab of its own: the lesson page's hooks run in every document it opens.
+    const page = await launched[kind].newPage();
     // From the service worker's cache: the worker holds the page once it has
     // taken it and filled its cache.
     await page.goto(siteUrl);
@@ -245,9 +263,9 @@ try {
         await browser.close();
       }
     }
-    row(`${kind}: first frame, site cold (fresh profile)`, best(cold));
-    row(`${kind}: first frame, site from the service worker's cache`, best(cached));
-    row(`${kind}: first frame, the one file from disk`, best(fromDisk));
+    firstFrameRows(`${kind}: first frame, site cold (fresh profile)`, cold);
+    firstFrameRows(`${kind}: first frame, site from the service worker's cache`, cached);
+    firstFrameRows(`${kind}: first frame, the one file from disk`, fromDisk);
   }
   load("at the end");
 } finally {

@@ -21,6 +21,7 @@ const newSessionButton = document.getElementById("new-session");
 
 const bridge = {
   attach(pixels, limit) {
+    performance.mark("equipot:attached");
     program.pixels = pixels;
     program.lessonLimit = limit;
     const params = new URLSearchParams(location.search);
@@ -109,6 +110,9 @@ const bridge = {
 
 // --- start -------------------------------------------------------------
 
+// The page's start-up is marked on the performance timeline (equipot:...),
+// up to the first frame (screen.js), for the benchmark and the curious.
+
 // The program's wasm, which the page holds, compiled as it is inflated.
 function compileProgram() {
   const wasm = heldFile("equipot.wasm");
@@ -122,12 +126,13 @@ function compileProgram() {
 // is inflated, while the resources and the program's script are.
 function loadProgram() {
   const compiled = compileProgram();
-  compiled.catch(() => {});  // said where the program is instantiated
+  compiled.then(() => performance.mark("equipot:wasm-compiled"), () => {});  // a fault is said where it is instantiated
   const files = Promise.all(RESOURCES.map((name) => collect(siteFile(`resources/${name}`))));
   return { compiled, files, code: new Response(heldFile("equipot.js")).text() };
 }
 
 function start() {
+  performance.mark("equipot:page-script");
   document.documentElement.lang = language;
   const lacking = typeof WebAssembly !== "object" ? text.noWasm
     : typeof DecompressionStream !== "function" ? text.noStreams : "";
@@ -148,6 +153,7 @@ function start() {
   }
 
   Promise.all([loading.files, loading.code]).then(([files, code]) => {
+    performance.mark("equipot:files-inflated");
     window.Module = {
       equipot: bridge,
       preRun: [() => {
@@ -160,7 +166,10 @@ function start() {
       onAbort: (what) => setMessage(`equipot: ${what}`),
       instantiateWasm: (imports, receive) => {
         loading.compiled.then((module) => WebAssembly.instantiate(module, imports))
-          .then((instance) => receive(instance))
+          .then((instance) => {
+            performance.mark("equipot:instantiated");
+            receive(instance);
+          })
           .catch((e) => setMessage(`equipot: ${e.message}`));
         return {};
       },
@@ -168,6 +177,7 @@ function start() {
     const script = document.createElement("script");
     script.text = code;
     document.body.appendChild(script);
+    performance.mark("equipot:program-script-run");
   }).catch((e) => setMessage(`equipot: ${e.message}`));
 }
 

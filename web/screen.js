@@ -48,7 +48,10 @@ export function paint() {
   }
   if (view.firstFrameOfSession) {
     view.firstFrameOfSession = false;
-    if (!stats.firstFrameMs) stats.firstFrameMs = performance.now();
+    if (!stats.firstFrameMs) {
+      stats.firstFrameMs = performance.now();
+      performance.mark("equipot:first-frame");
+    }
     document.body.dataset.state = "running";
   }
 }
