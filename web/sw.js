@@ -6,8 +6,28 @@ const FILES = [
   "./",
 @EQUIPOT_FILES@];
 
+// A path as a URL pattern that matches it alone.
+const exactly = (path) => path.replace(/[\\:*?+(){}]/g, "\\$&");
+
+// Where the browser can, it answers the page's own files from the cache
+// without starting this worker; an address with a query comes to the worker,
+// which finds the page whatever its query. A browser that refuses the routes
+// still has the worker answer.
+function addRoutes(event) {
+  if (typeof event.addRoutes !== "function") return Promise.resolve();
+  try {
+    return event.addRoutes(FILES.map((f) => ({
+      condition: { urlPattern: new URLPattern({ pathname: exactly(new URL(f, self.location.href).pathname), search: "" }) },
+      source: { cacheName: CACHE },
+    }))).catch(() => {});
+  } catch {
+    return Promise.resolve();
+  }
+}
+
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(Promise.all([caches.open(CACHE).then((cache) => cache.addAll(FILES)), addRoutes(event)])
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener("activate", (event) => {

@@ -753,6 +753,11 @@ async function crispAndRussian(run, browser, palette, lessonFiles) {
   await page.close();
 }
 
+// Offline, the page starts from the service worker's cache by its address
+// alone and with a query. Chromium answers the address alone by the
+// worker's routes, from the cache without the worker; a query, which the
+// routes leave out, comes to the worker, which finds the page whatever it
+// is. Firefox, which has no routes, asks the worker for both.
 async function offline(run) {
   const { page, server } = run;
   await page.open();
@@ -760,9 +765,17 @@ async function offline(run) {
   await page.waitFor(() => caches.keys().then((k) => k.length > 0), "the cache");
   await server.stop();
   try {
-    await page.page.reload();
-    const ok = await page.waitFor(() => document.body.dataset.state === "running", "the page to start offline");
-    run.ok(ok, "with the server gone, the page starts from the service worker's cache");
+    for (const query of ["", "?pace=0"]) {
+      await page.page.goto("about:blank");
+      await page.page.goto(server.url(`web/index.html${query}`));
+      const ok = await page.waitFor(() => document.body.dataset.state === "running", "the page to start offline");
+      run.ok(ok, `with the server gone, index.html${query} starts from the service worker's cache`);
+      const source = await page.page.evaluate(() => performance.getEntriesByType("navigation")[0].workerMatchedSourceType);
+      if (run.kind === "chrome") {
+        const expected = query ? "" : "cache";
+        run.ok(source === expected, `index.html${query}: answered by ${query ? "the worker" : "the route to the cache"} (${source})`);
+      }
+    }
   } finally {
     await server.start();
   }
