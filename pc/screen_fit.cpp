@@ -170,6 +170,10 @@ ScaledPlan PlanScaled(const ScreenFit& fit, const ScreenRect& r) {
   for (size_t i = 0; i < plan.column.size(); ++i) {
     plan.column[i] = static_cast<size_t>(ScreenColumn(fit, plan.span.x + static_cast<int64_t>(i)));
   }
+  plan.one_to_one = plan.column.size() == static_cast<size_t>(plan.clipped.x1 - plan.clipped.x0);
+  for (size_t i = 0; plan.one_to_one && i < plan.column.size(); ++i) {
+    plan.one_to_one = plan.column[i] == static_cast<size_t>(plan.clipped.x0) + i;
+  }
   plan.row.resize(static_cast<size_t>(plan.span.h));
   for (size_t i = 0; i < plan.row.size(); ++i) {
     plan.row[i] = ScreenRow(fit, plan.span.y + static_cast<int64_t>(i));

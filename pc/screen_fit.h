@@ -155,6 +155,13 @@ struct IndexedRows {
       out[static_cast<size_t>(x)] = values[static_cast<size_t>(in[x] & 15)];
     }
   }
+  // The same values straight into 4-byte device pixels, one a screen pixel.
+  void Into(int y, int x0, int x1, uint8_t* out) const {
+    const uint8_t* in = &screen.pixels[gfx::Framebuffer::Index(0, y)];
+    for (int x = x0; x < x1; ++x, out += 4) {
+      std::memcpy(out, &values[static_cast<size_t>(in[x] & 15)], 4);
+    }
+  }
 };
 
 // Where the drawing goes: device pixel (x, y) of the room at origin, rows
@@ -173,6 +180,7 @@ struct ScaledPlan {
   ScreenRect clipped;          // the screen rectangle, clipped to the screen
   std::vector<size_t> column;  // for each device column of span, its screen column
   std::vector<int> row;        // for each device row of span, its screen row
+  bool one_to_one = false;     // each device column of span is the next screen column
 };
 ScaledPlan PlanScaled(const ScreenFit& fit, const ScreenRect& r);
 
@@ -201,6 +209,16 @@ DeviceRect DrawScaled(const ScreenFit& fit, const ScreenRect& r, const Rows& row
       std::memcpy(out, previous_row, row_bytes);
       continue;
     }
+    previous = sy;
+    previous_row = out;
+    // A source that can write device pixels itself does so where they are
+    // the screen's columns one to one, with no row of values between.
+    if constexpr (requires { rows.Into(sy, 0, 0, out); }) {
+      if (bpp == 4 && plan.one_to_one) {
+        rows.Into(sy, plan.clipped.x0, plan.clipped.x1, out);
+        continue;
+      }
+    }
     rows(sy, plan.clipped.x0, plan.clipped.x1, values);
     if (bpp == 4) {
       for (size_t i = 0; i < plan.column.size(); ++i) {
@@ -212,8 +230,6 @@ DeviceRect DrawScaled(const ScreenFit& fit, const ScreenRect& r, const Rows& row
         std::memcpy(out + i * bpp, reinterpret_cast<const uint8_t*>(&v) + skip, bpp);
       }
     }
-    previous = sy;
-    previous_row = out;
   }
   return span;
 }

@@ -346,6 +346,10 @@ TEST(ScaledDrawing, APartDrawsOnlyItsOwnPixelsInAnyWidthOfPixel) {
   }
 }
 
+// The screen's colours, whether the row source writes the device pixels
+// itself (the screen's columns one to one) or through a row of values
+// (scaled): every device pixel drawn is its screen pixel's colour, and none
+// outside the rectangle's span is touched.
 TEST(ScaledDrawing, IndexedRowsTakeTheColoursOfTheScreen) {
   gfx::Framebuffer screen;
   for (int y = 0; y < kH; ++y) {
@@ -354,17 +358,36 @@ TEST(ScaledDrawing, IndexedRowsTakeTheColoursOfTheScreen) {
   std::array<uint32_t, 16> values{};
   for (size_t i = 0; i < values.size(); ++i)
     values[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x10101);
-  const ScreenFit fit = FitDevicePixels(2300, 1725);
-  std::vector<uint32_t> room(static_cast<size_t>(fit.room_width) *
-                             static_cast<size_t>(fit.room_height));
-  DrawScaled(fit, {0, 0, kW, kH}, IndexedRows{screen, values},
-             {reinterpret_cast<uint8_t*>(room.data()), fit.room_width * 4});
-  for (int y = 0; y < kH; y += 13) {
-    for (int x = 0; x < kW; x += 11) {
-      const DevicePoint d = DevicePointOf(fit, x, y);
-      EXPECT_EQ(room[static_cast<size_t>(d.y) * static_cast<size_t>(fit.room_width) +
-                     static_cast<size_t>(d.x)],
-                values[screen.At(x, y)]);
+  const struct {
+    int width, height;
+    bool one_to_one;
+  } kRooms[] = {{640, 480, true}, {640, 600, true}, {2300, 1725, false}};
+  const ScreenRect kRects[] = {{0, 0, kW, kH}, {100, 50, 103, 52}, {630, 470, 700, 500}};
+  for (const auto& room_size : kRooms) {
+    const ScreenFit fit = FitDevicePixels(room_size.width, room_size.height);
+    for (const ScreenRect& r : kRects) {
+      SCOPED_TRACE(std::to_string(room_size.width) + "x" + std::to_string(room_size.height) +
+                   " rect " + std::to_string(r.x0) + "," + std::to_string(r.y0));
+      EXPECT_EQ(PlanScaled(fit, r).one_to_one, room_size.one_to_one);
+      const auto w = static_cast<size_t>(fit.room_width);
+      std::vector<uint32_t> room(w * static_cast<size_t>(fit.room_height), kUntouched);
+      const DeviceRect drawn =
+          DrawScaled(fit, r, IndexedRows{screen, values},
+                     {reinterpret_cast<uint8_t*>(room.data()), fit.room_width * 4});
+      EXPECT_EQ(drawn, DeviceSpan(fit, r));
+      for (int32_t dy = 0; dy < fit.room_height; ++dy) {
+        for (int32_t dx = 0; dx < fit.room_width; ++dx) {
+          const uint32_t v = room[static_cast<size_t>(dy) * w + static_cast<size_t>(dx)];
+          const bool in =
+              dx >= drawn.x && dx < drawn.x + drawn.w && dy >= drawn.y && dy < drawn.y + drawn.h;
+          if (!in) {
+            ASSERT_EQ(v, kUntouched) << dx << "," << dy;
+            continue;
+          }
+          const ScreenPoint p = ScreenPointAt(fit, dx, dy);
+          ASSERT_EQ(v, values[screen.At(p.x, p.y)]) << dx << "," << dy;
+        }
+      }
     }
   }
 }
