@@ -107,12 +107,14 @@ export function placePointer() {
 export function fit() {
   if (view.printing) return;
   const below = document.getElementById("below");
-  const viewport = document.documentElement;
-  const width = viewport.clientWidth, height = viewport.clientHeight;
+  // Until the program has attached there is nothing to fit: the page is not
+  // laid out for it, and is laid out once when it is.
   if (!program.pixels) {
     below.className = "below";
     return;
   }
+  const viewport = document.documentElement;
+  const width = viewport.clientWidth, height = viewport.clientHeight;
   const dpr = window.devicePixelRatio || 1;
   viewport.style.fontSize = `${Module._equipot_bar_text_px(height)}px`;
   // What the bar needs in each place.
