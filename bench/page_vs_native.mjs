@@ -131,12 +131,19 @@ async function lessonPage(browser) {
 // first turn, and how many. The observer sees "playing" as the program first
 // gives the thread back, so the first turn starts the span.
 async function played(page, kind, name) {
-  const { t, turns } = await page.evaluate(() => ({ t: window.equipotBench, turns: window.equipotTurns }));
+  const { t, turns, firstFrameMs } = await page.evaluate(() => ({
+    t: window.equipotBench, turns: window.equipotTurns, firstFrameMs: window.equipotPage.firstFrameMs }));
   if (!("done" in t) || !("playing" in t)) throw new Error(`${kind}: ${name} did not play to its end`);
   const within = turns.filter((turn) => turn.gave >= t.playing - 1 && turn.gave < t.done)
     .map((turn) => Math.min(turn.got, t.done) - Math.max(turn.gave, t.playing));
   return { ms: t.done - t.playing, browserMs: within.reduce((a, b) => a + b, 0), firstTurnMs: within[0] || 0,
-           turns: within.length };
+           turns: within.length, firstFrameInSpan: firstFrameMs >= t.playing };
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
 // The first frame after navigation start, and the marks on the way there:
@@ -223,6 +230,7 @@ try {
   for (let i = 0; i < LESSONS.length; ++i) {
     const n = best(native[i]);
     row(`native --replay, ${LESSONS[i][0]} (whole process)`, n);
+    row(`native --replay, ${LESSONS[i][0]}, median of the runs`, median(native[i]));
     for (const kind of browsers) {
       const fastest = inPage[kind][i].reduce((a, b) => (b.ms < a.ms ? b : a));
       const p = fastest.ms;
@@ -230,6 +238,13 @@ try {
       row(`${kind}: page / native, ${LESSONS[i][0]}`, p / n, "×");
       row(`${kind}:   of it the browser's turns (first, all; how many)`,
           `${fastest.firstTurnMs.toFixed(1)}, ${fastest.browserMs.toFixed(1)}; ${fastest.turns}`, "ms");
+      // The rest is the program's: the lesson's work, and the page's first
+      // frame, when it falls in the span, is the browser's first turn.
+      row(`${kind}:   of it the program's (the rest), and / native`,
+          `${(p - fastest.browserMs).toFixed(1)} ms, ${((p - fastest.browserMs) / n).toFixed(1)}`, "×");
+      row(`${kind}:   the page's first frame in the span (of the runs)`,
+          `${inPage[kind][i].filter((r) => r.firstFrameInSpan).length} of ${inPage[kind][i].length}`, "");
+      row(`${kind}: page, ${LESSONS[i][0]}, median of the runs`, median(inPage[kind][i].map((r) => r.ms)));
       row(`${kind}: page, ${LESSONS[i][0]} again in the open page`, best(again[kind][i].map((r) => r.ms)));
     }
   }
