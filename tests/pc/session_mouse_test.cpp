@@ -1,7 +1,7 @@
 // The session's mouse over a host of the test's own: a lesson's pace and
 // holds, what becomes of a session when its lesson is used up, the real
-// pointer after it, the recorder's tap on both, and an ending asked taken
-// at a button poll before any action.
+// pointer after it (moved by the program only then), the recorder's tap on
+// both, and an ending asked taken at a button poll before any action.
 #include "pc/session_mouse.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +11,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "os/process.h"
 #include "pc/session_recorder.h"
 #include "pointer/int33.h"
+#include "pointer/mouse_services.h"
 #include "pointer/pointer_services.h"
 #include "tests/support/test_files.h"
 
@@ -47,6 +49,7 @@ class FakeHost : public pc::MouseHost {
   void TookAction() override { ++actions; }
   void LessonReacted(size_t n) override { reacted.push_back(n); }
   void LessonDone() override { lesson_done = true; }
+  void WarpPointer(int x, int y) override { warps.push_back({x, y}); }
 
   int services = 0;
   std::optional<os::Ending> end;
@@ -56,6 +59,7 @@ class FakeHost : public pc::MouseHost {
   int actions = 0;
   std::vector<size_t> reacted;
   bool lesson_done = false;
+  std::vector<std::pair<int, int>> warps;  // where the real pointer was sent
   // An ending asked by the host after so many waits.
   size_t end_after_waits = 0;
   std::optional<os::Ending> end_then;
@@ -191,6 +195,25 @@ TEST_F(SessionMouseTest, AfterItsLessonTheRealPointerTakesOverAndBothAreRecorded
   EXPECT_EQ(PollButtons(), 2);  // its right button
   EXPECT_EQ(host.actions, 2);
   EXPECT_EQ(Recorded(), "click 10 20 left\nmove 100 120\npress right\n");
+}
+
+// The program's own moves of the pointer (the keypad's start on OK) send
+// the real pointer there only once the lesson is over: while it plays, the
+// pointer is the lesson's alone.
+TEST_F(SessionMouseTest, TheRealPointerIsMovedOnlyAfterTheLesson) {
+  FakeHost host;
+  pc::SessionMouse mouse(&host, LessonOf("click 10 20 left\n", 0, pc::AfterLesson::kLive));
+  Use(mouse);
+  pointer::MouseSetPosition(366, 256);
+  EXPECT_EQ(mouse.state().x, 366);
+  PollButtons();  // the click's move and press
+  pointer::MouseSetPosition(300, 200);
+  PollButtons();  // its release
+  PollButtons();  // used up: the real pointer from here
+  ASSERT_FALSE(mouse.playing_lesson());
+  EXPECT_TRUE(host.warps.empty());
+  pointer::MouseSetPosition(250, 150);
+  EXPECT_EQ(host.warps, (std::vector<std::pair<int, int>>{{250, 150}}));
 }
 
 TEST_F(SessionMouseTest, ARunEndedBetweenAPressAndItsReleaseKeepsThePressInTheRecording) {
