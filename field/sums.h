@@ -64,6 +64,12 @@ namespace sums_detail {
   return SumError(a, b, d) == 0.0;
 }
 
+[[gnu::always_inline]] inline bool TryChargeDistance(int16_t dx, int16_t dy, Real6& r) {
+  const int64_t x = dx, y = dy;
+  // Below 2^31: exact as a double. Its square root, rounded once.
+  return OneOperationWithin(__builtin_sqrt(static_cast<double>(x * x + y * y)), r);
+}
+
 // The second look at a term whose sum lies near a midpoint: the sum again as
 // a double-double, a + q = c + t to about 2^-102 of S = |a| + |q|, so that
 // only the working precision's own roundings are left to bound. Out of line:
@@ -113,45 +119,6 @@ namespace sums_detail {
   const double h = c + t, l = SumError(c, t, h);
   const double b = 0x1p-61 * (__builtin_fabs(a) + __builtin_fabs(q_d));
   return ToReal6Near(h, l, b, result);
-}
-
-// The second look at a root near a midpoint, s = sqrt(n) for an integer n
-// below 2^31 and root = fl53(s). Dekker's product gives root^2 = p + e
-// exactly; n - p is exact by Sterbenz's lemma and rho = (n - p) - e, the
-// remainder n - root^2, is a double (with u root's last place, a multiple of
-// u^2, and |rho| = |s - root| (s + root) <= (u / 2) (2 root + u / 2), so at
-// most root / u < 2^53 times u^2), so the last subtraction is exact too. Then
-// s - root = rho / (root + s) = rho / (2 root) / (1 + (s - root) / (2 root)),
-// so z = fl(rho / (2 root)) is off from s - root by 2^-54 (the
-// denominator's share, |s - root| <= 2^-53 s) and 2^-53 (its own rounding)
-// of |s - root|: below 2^-52 x 2^-53 s. The working precision's root is
-// x = fl64(s), within 2^-64 s, so |x - (root + z)| < 2^-63.9 s, and
-// b = 2^-63 root (root >= (1 - 2^-53) s) bounds it with a margin of 1.8.
-// A remainder of zero is an exact root: x = root. Out of line: it is seldom
-// needed; its result comes back in registers, so that the caller's stays in
-// one.
-struct Look {
-  Real6 value;
-  bool taken = false;
-};
-[[gnu::noinline]] inline Look RootSecondLook(double n, double root) {
-  double p, e;
-  ExactProduct(root, root, p, e);
-  const double rho = (n - p) - e;
-  Look look;
-  look.taken = rho == 0.0 ? ToReal6Within(root, 0.0, look.value)
-                          : ToReal6Near(root, rho / (2 * root), 0x1p-63 * root, look.value);
-  return look;
-}
-
-[[gnu::always_inline]] inline bool TryChargeDistance(int16_t dx, int16_t dy, Real6& r) {
-  const int64_t x = dx, y = dy;
-  // Below 2^31: exact as a double. Its square root, rounded once.
-  const double n = static_cast<double>(x * x + y * y), root = __builtin_sqrt(n);
-  if (OneOperationWithin(root, r)) return true;
-  const Look second = RootSecondLook(n, root);
-  r = second.value;
-  return second.taken;
 }
 
 [[gnu::always_inline]] inline bool TryPotentialTerm(Real6 p, Real6 coulomb_q, Real6 r, Real6& sum) {

@@ -175,8 +175,9 @@ TEST_F(FastPath, TermsOnAMidpointTakeTheExactWay) {
   }
 }
 
-// Roots of n = dx^2 + dy^2 near a midpoint: the first look's margin is about
-// 2^-51 of the root, the second look's 2^-62.
+// Roots of n = dx^2 + dy^2 near a midpoint: the fast path's margin is about
+// 2^-51 of the root; nearer, and on the midpoint after the working
+// precision's rounding, the exact way decides.
 TEST_F(FastPath, RootsNearAMidpoint) {
   struct Case {
     const char* what;
@@ -185,10 +186,11 @@ TEST_F(FastPath, RootsNearAMidpoint) {
     bool up;  // whether the root is stored above itself
   };
   const Case cases[] = {
-      {"2^-59.7 below, inside the first margin", 1879, 1223, true, false},
-      {"2^-60.6 above, inside the first margin", 1537, 1347, true, true},
-      {"2^-63 above, inside the second margin", -32766, 24587, false, true},
-      {"2^-63 below, inside the second margin", 10319, -8669, false, false},
+      {"2^-49.6 below, outside the margin", 50, 21, true, false},
+      {"2^-49.5 above, outside the margin", -66, 55, true, true},
+      {"2^-52.7 below, inside the margin", 64, -1, false, false},
+      {"2^-59.7 below", 1879, 1223, false, false},
+      {"2^-60.6 above", 1537, 1347, false, true},
       // The working precision's root is the midpoint itself, which goes up.
       {"2^-68 below: a tie made by the root's rounding", 15122, 6303, false, true},
       {"2^-69 above", 26127, 23583, false, true},
@@ -372,12 +374,7 @@ class FastPathRandom : public FastPath {
     const double m = std::fabs(field::ExtToDouble(x));
     Check(tally, x, 0x1p-52 * m, 0x1p-50 * m, 0x1p-52 * m, taken, fast, exact);
   }
-  // A root, which has a second look: its margin is 2^-62 of the root; the
-  // first look's, which the search must meet often, 2^-51.
-  void CheckRoot(Tally& tally, Extended x, bool taken, Real6 fast, Real6 exact) {
-    const double m = std::fabs(field::ExtToDouble(x));
-    Check(tally, x, 0x1p-64 * m, 0x1p-61 * m, 0x1p-52 * m, taken, fast, exact);
-  }
+
   static constexpr int kCases = 300000;
 };
 
@@ -421,7 +418,7 @@ TEST_F(FastPathRandom, RootsNearMidpoints) {
     const bool taken = field::FastChargeDistance(dx, dy, fast);
     const Extended x = field::ExtSqrt(field::ExtFromInt(int64_t{dx} * dx + int64_t{dy} * dy));
     if (dx == 0 && dy == 0) continue;
-    CheckRoot(roots, x, taken, fast, Exactly([&] { return field::ChargeDistance(dx, dy); }));
+    CheckRounding(roots, x, taken, fast, Exactly([&] { return field::ChargeDistance(dx, dy); }));
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(roots.near, 20);
