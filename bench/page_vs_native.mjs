@@ -162,11 +162,14 @@ async function firstFrame(page, url) {
   });
 }
 
-// The fastest of the runs, and where its time went.
+// The fastest of the runs and where its time went, and the median, which
+// a busy machine moves less than the fastest.
 function firstFrameRows(name, runs) {
   const fastest = runs.reduce((a, b) => (b.ms < a.ms ? b : a));
   row(name, fastest.ms);
   row("  of it, at (ms after navigation start)", fastest.marks.map(([what, t]) => `${what} ${t.toFixed(0)}`).join(", "), "");
+  const sorted = runs.map((r) => r.ms).sort((a, b) => a - b);
+  row("  median of the runs", sorted[sorted.length >> 1]);
 }
 
 const rows = [];
