@@ -168,8 +168,7 @@ function firstFrameRows(name, runs) {
   const fastest = runs.reduce((a, b) => (b.ms < a.ms ? b : a));
   row(name, fastest.ms);
   row("  of it, at (ms after navigation start)", fastest.marks.map(([what, t]) => `${what} ${t.toFixed(0)}`).join(", "), "");
-  const sorted = runs.map((r) => r.ms).sort((a, b) => a - b);
-  row("  median of the runs", sorted[sorted.length >> 1]);
+  row("  median of the runs", median(runs.map((r) => r.ms)));
 }
 
 const rows = [];
