@@ -201,6 +201,7 @@ try {
   const native = LESSONS.map(() => []);
   const inPage = Object.fromEntries(browsers.map((kind) => [kind, LESSONS.map(() => [])]));
   const again = Object.fromEntries(browsers.map((kind) => [kind, LESSONS.map(() => [])]));
+  const opened = Object.fromEntries(browsers.map((kind) => [kind, LESSONS.map(() => [])]));
   const launched = {};
   for (const kind of browsers) {
     launched[kind] = await launch(kind);
@@ -226,6 +227,22 @@ try {
         }, `lesson=${linkData(LESSONS[i][1])}&pace=0`);
         await page.waitForFunction(() => window.equipotBench.done || window.equipotBench.error, { timeout: TIMEOUT_MS, polling: 10 });
         again[kind][i].push(await played(page, kind, LESSONS[i][0]));
+        // By link in a page opened without one: the page's first frame is on
+        // the screen and the program waits for input, the lesson's code not
+        // yet run.
+        await page.goto("about:blank");
+        await page.goto(siteUrl);
+        await page.waitForFunction(() => document.body.dataset.input === "waiting", { timeout: TIMEOUT_MS, polling: 10 });
+        await page.evaluate((fragment) => new Promise((resolve) => {
+          requestAnimationFrame(() => requestAnimationFrame(() => {
+            window.equipotBench = {};
+            window.equipotTurns = [];
+            location.hash = fragment;
+            resolve();
+          }));
+        }), `lesson=${linkData(LESSONS[i][1])}&pace=0`);
+        await page.waitForFunction(() => window.equipotBench.done || window.equipotBench.error, { timeout: TIMEOUT_MS, polling: 10 });
+        opened[kind][i].push(await played(page, kind, LESSONS[i][0]));
       }
     }
   }
@@ -248,6 +265,9 @@ try {
           `${inPage[kind][i].filter((r) => r.firstFrameInSpan).length} of ${inPage[kind][i].length}`, "");
       row(`${kind}: page, ${LESSONS[i][0]}, median of the runs`, median(inPage[kind][i].map((r) => r.ms)));
       row(`${kind}: page, ${LESSONS[i][0]} again in the open page`, best(again[kind][i].map((r) => r.ms)));
+      const first = best(opened[kind][i].map((r) => r.ms));
+      row(`${kind}: page, ${LESSONS[i][0]} by link in a page open without one, and / native`,
+          `${first.toFixed(1)} ms, ${(first / n).toFixed(1)}`, "×");
     }
   }
 
