@@ -111,6 +111,12 @@ TEST_F(Files, PicturesGoThroughDevicesAndLinksAndReplaceOnlyRegularFiles) {
                   : std::vector<std::string>{"--replay", script_, "--screenshot", path.string()};
       const auto r = e2e::RunEquipot(args, {}, 60, {}, by_shot ? folder.string() : "");
       EXPECT_EQ(r.exit_code, 0) << r.err;
+      if (fifo.valid()) {
+        // A run that never opened the FIFO leaves its reader waiting for a
+        // writer: one opened and closed here ends the read with what came.
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+      }
       c.check(path, fifo.valid() ? fifo.get() : "");
       // Nothing but what the case made is left in the folder.
       for (const auto& e : fs::directory_iterator(folder)) {

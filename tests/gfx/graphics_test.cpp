@@ -1,6 +1,6 @@
 // The drawing operations over the framebuffer: extents, clipping, the
-// circle's ring, flood-fill bounds, graphics state, the display's refreshes
-// and the failure paths.
+// circle's ring, flood-fill bounds, graphics state, the display's refreshes,
+// the driver file's reader and the failure paths.
 #include "gfx/graphics.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "gfx/driver_file.h"
 #include "gfx/null_display.h"
 #include "os/process.h"
 #include "tests/support/test_files.h"
@@ -387,6 +388,42 @@ TEST(GraphicsFailure, AModeOfAnotherSizeOrColourCountIsRefused) {
         << mode << ": " << gfx::State().init_error;
   }
   gfx::ResetGraphics();
+}
+
+// The driver file as a text editor may leave it: comments, blank lines and
+// CR LF line ends are read; anything else not a mode line refuses the file.
+TEST(DriverFile, ReadsItsModesAndRefusesAnythingElse) {
+  using Modes = std::optional<std::vector<int>>;  // nullopt: refused
+  struct Case {
+    const char* name;
+    std::string text;
+    Modes modes;
+  };
+  const std::string magic = "EQUIPOT VGA DRIVER 1";
+  const std::vector<Case> cases = {
+      {"as shipped", magic + "\n# modes\nmode 0 640 200 16\nmode 2 640 480 16\n",
+       std::vector{0, 2}},
+      {"blank lines, no last line end", magic + "\n\nmode 2 640 480 16\n\nmode 1 640 350 16",
+       std::vector{2, 1}},
+      {"CR LF", magic + "\r\n# modes\r\nmode 2 640 480 16\r\n", std::vector{2}},
+      {"nothing but the magic", magic + "\n", std::vector<int>{}},
+      {"another magic", "EQUIPOT VGA DRIVER 2\nmode 2 640 480 16\n", std::nullopt},
+      {"empty", "", std::nullopt},
+      {"a word not a mode", magic + "\nmodes 2 640 480 16\n", std::nullopt},
+      {"a number short", magic + "\nmode 2 640 480\n", std::nullopt},
+      {"something after", magic + "\nmode 2 640 480 16 x\n", std::nullopt},
+      {"no colours", magic + "\nmode 2 640 480 0\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::vector<unsigned char> bytes(c.text.begin(), c.text.end());
+    const std::optional<gfx::DriverInfo> info = gfx::ParseDriverFile(bytes);
+    Modes got;
+    if (info) {
+      got.emplace();
+      for (const gfx::DriverMode& m : info->modes) got->push_back(m.number);
+    }
+    EXPECT_EQ(got, c.modes) << c.name;
+  }
 }
 
 TEST(GraphicsFailure, AWrongDriverIsNamed) {
