@@ -167,6 +167,15 @@ const FlowCase kFlowCases[] = {
     // A cycle with no button held polls once and waits for no release.
     {"MoveOnly", {MoveTo(300, 250)}, kGetPos + kPoll + kGetPos, {}},
     {"Placement", {Click(100, 100), kOk}, kPlacement, kPlacementVisibility},
+    // A dialog's poll with no button held waits for no release either.
+    {"PlacementWithAMoveOnTheKeypad",
+     {Click(100, 100), MoveTo(300, 200), kOk},
+     kClickCycle + kHideB + kShowB + kHideB + kKeypadOpen + kPoll + kPollClick + kAfterDialog,
+     kPlacementVisibility},
+    {"TaskWithAMoveOnTheBox",
+     {Click(kTaskX, kToolbarY), MoveTo(300, 200), Click(500, 280)},
+     kClickCycle + kPoll + kPollClick + kAfterDialog,
+     {-1, 0}},
     {"Deletion",
      {Click(100, 100), kOk, Click(101, 102, kRight)},
      kPlacement + kClickCycle + kAfterDialog,
@@ -418,6 +427,11 @@ TEST(MainLoop, TaskDialogBringsTheLastLinesBackLightRed) {
   const Session s = RunSession({Click(kDemoX, kToolbarY), kOk, Click(kTaskX, kToolbarY),
                                 Click(500, 280), Snap(MoveTo(300, 250))});
   ASSERT_EQ(s.snapshots.size(), 1u);
+  // The charges' glyphs are painted again with the workbench.
+  for (const field::DemoCharge& d : field::kDemoCharges) {
+    EXPECT_EQ(s.snapshots[0]->At(d.x, d.y), d.value > 0 ? gfx::kLightMagenta : gfx::kLightBlue)
+        << d.x << "," << d.y;
+  }
   ASSERT_GT(field::State().NextDrawn, 1) << "the demonstration traced nothing";
   for (int i = 1; i < field::State().NextDrawn; ++i) {
     const int x = field::State().DrawnPoints.x[i], y = field::State().DrawnPoints.y[i];
