@@ -6,8 +6,14 @@ const FILES = [
   "./",
 @EQUIPOT_FILES@];
 
-// A path as a URL pattern that matches it alone.
-const exactly = (path) => path.replace(/[\\:*?+(){}]/g, "\\$&");
+// A file's address as a URL pattern that matches it alone: this origin,
+// this path and no query.
+const exactly = (text) => text.replace(/[\\:*?+(){}]/g, "\\$&");
+function addressAlone(file) {
+  const at = new URL(file, self.location.href);
+  return new URLPattern({ protocol: exactly(at.protocol.replace(/:$/, "")), hostname: exactly(at.hostname),
+                          port: exactly(at.port), pathname: exactly(at.pathname), search: "" });
+}
 
 // Where the browser can, it answers the page's own files from the cache
 // without starting this worker; an address with a query comes to the worker,
@@ -17,7 +23,7 @@ function addRoutes(event) {
   if (typeof event.addRoutes !== "function") return Promise.resolve();
   try {
     return event.addRoutes(FILES.map((f) => ({
-      condition: { urlPattern: new URLPattern({ pathname: exactly(new URL(f, self.location.href).pathname), search: "" }) },
+      condition: { urlPattern: addressAlone(f) },
       source: { cacheName: CACHE },
     }))).catch(() => {});
   } catch {
