@@ -4,11 +4,6 @@
 
 namespace field {
 
-FieldState& State() {
-  static FieldState state;
-  return state;
-}
-
 void ResetChargeTable() {
   FieldState& m = State();
   m.ChargeTable = ChargeSlots{};

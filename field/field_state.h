@@ -72,7 +72,12 @@ struct FieldState {
   bool operator==(const FieldState&) const = default;
 };
 
-FieldState& State();
+// Made before anything runs (every member starts as a constant), so that
+// asking for it is an address the compiler knows, inline.
+inline FieldState& State() {
+  static constinit FieldState state;
+  return state;
+}
 // In place: a FieldState is too large for a temporary on a small stack.
 inline void ResetField() {
   FieldState& s = State();

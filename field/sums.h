@@ -165,6 +165,13 @@ namespace sums_detail {
   return OneOperationWithin(__builtin_fabs(d), gap);
 }
 
+// ToReal6(||T| - |P||) in the working precision. Out of line, as each of the
+// exact ways below: seldom needed, and a software precision's operations
+// would have the fast way's code save registers for them on every pass.
+[[gnu::noinline]] inline Real6 RoundedScore(Real6 target, Real6 potential) {
+  return ToReal6(ExtAbs(ExtSub(ExtAbs(FromReal6(target)), ExtAbs(FromReal6(potential)))));
+}
+
 // ||T| - |P||, and whether it is below best, on the fast path: where the
 // difference of the magnitudes is exact in doubles it is the working
 // precision's score itself, and comparing and rounding it as a double is
@@ -178,7 +185,7 @@ namespace sums_detail {
   }
   better = __builtin_fabs(d) < Real6AsDouble(best);
   if (better && !ToReal6Within(__builtin_fabs(d), 0.0, new_best)) {
-    new_best = ToReal6(ExtAbs(ExtSub(ExtAbs(FromReal6(target)), ExtAbs(FromReal6(potential)))));
+    new_best = RoundedScore(target, potential);
   }
   return true;
 }
@@ -190,12 +197,15 @@ inline int Offset16(int pixel, int charge) { return static_cast<int16_t>(pixel -
 
 template <typename A>
 struct Sums {
+  // The root rounds, then the store.
+  [[gnu::noinline]] static Real6 ExactChargeDistance(int16_t dx, int16_t dy) {
+    return A::Round(A::Sqrt(A::SquareSum(dx, dy)));
+  }
   static Real6 ChargeDistance(int16_t dx, int16_t dy) {
-    // The root rounds, then the store.
     return A::template FastOrExact<Real6>(
         &OperationCounts::distances,
         [&](Real6& r) { return sums_detail::TryChargeDistance(dx, dy, r); },
-        [&] { return A::Round(A::Sqrt(A::SquareSum(dx, dy))); });
+        [&] { return ExactChargeDistance(dx, dy); });
   }
 
   // r depends on |dx| and |dy| alone (the squares are exact): the state's
@@ -312,11 +322,14 @@ struct Sums {
     }
   }
 
+  [[gnu::noinline]] static Real6 ExactSeedGap(Real6 target, Real6 potential) {
+    return A::Round(ExtAbs(A::Sub(FromReal6(target), FromReal6(potential))));
+  }
   static Real6 SeedGap(Real6 target, Real6 potential) {
     return A::template FastOrExact<Real6>(
         &OperationCounts::gaps,
         [&](Real6& gap) { return sums_detail::TrySeedGap(target, potential, gap); },
-        [&] { return A::Round(ExtAbs(A::Sub(FromReal6(target), FromReal6(potential)))); });
+        [&] { return ExactSeedGap(target, potential); });
   }
 
   static bool IsSeed(Real6 target, const ScanSums& sums, Real6& gap) {
@@ -334,22 +347,24 @@ struct Sums {
     return ExtAbs(c);
   }
 
+  struct Choice {
+    bool better = false;
+    Real6 best;
+  };
+  [[gnu::noinline]] static Choice ExactBetterScore(Real6 target, Real6 potential, Real6 before) {
+    const Extended s = TraceScore(target, potential);
+    if (!A::Less(s, FromReal6(before))) return Choice{false, before};
+    return Choice{true, A::Round(s)};
+  }
+
   static bool TakeBetterScore(Real6 target, Real6 potential, Real6& best) {
-    struct Choice {
-      bool better = false;
-      Real6 best;
-    };
     const Real6 before = best;
     const Choice choice = A::template FastOrExact<Choice>(
         &OperationCounts::scores,
         [&](Choice& c) {
           return sums_detail::TryBetterScore(target, potential, before, c.better, c.best);
         },
-        [&] {
-          const Extended s = TraceScore(target, potential);
-          if (!A::Less(s, FromReal6(before))) return Choice{false, before};
-          return Choice{true, A::Round(s)};
-        });
+        [&] { return ExactBetterScore(target, potential, before); });
     if (choice.better) best = choice.best;
     return choice.better;
   }
