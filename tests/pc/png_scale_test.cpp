@@ -107,6 +107,7 @@ TEST(PngScale, AFileNameMustEndInPngAndADeviceOrFifoTakesAnyName) {
       {(dir / "new.jpg").string(), true},
       {(dir / "new").string(), true},
       {(dir / "png").string(), true},
+      {".png", false},  // a name that is the ending alone ends in it
       {(dir / "new.png.txt").string(), true},
       {(dir / "notes.txt").string(), true},
       {(dir / "missing-folder" / "x.gif").string(), true},

@@ -25,7 +25,11 @@ TEST(Printable, EscapesWhatATerminalWouldNotShowAndCutsLongText) {
        300, "\\xe2\\x80\\xaegnp.exe"},  // right-to-left override
       {"\xc2\x9b"
        "31m",
-       300, "\\xc2\\x9b31m"},  // C1 control sequence introducer
+       300, "\\xc2\\x9b31m"},                           // C1 control sequence introducer
+      {"shot\xc2\xad.png", 300, "shot\\xc2\\xad.png"},  // a soft hyphen
+      {"a\xe2\x80\x8b\xe2\x81\xa0"
+       "b",
+       300, "a\\xe2\\x80\\x8b\\xe2\\x81\\xa0b"},  // zero widths
       {"abcdef", 4, "abcd..."},
       {"аб", 3, "а..."},  // cut at a letter's end, never inside it
   };
