@@ -3,7 +3,9 @@
 # directly, through the table and through an invoke_* import is listed, a
 # call under cleanup to a function that never waits is not; a copy's ".1"
 # becomes a wildcard; an export of the page's that can wait, and a tail
-# call, stop the build.
+# call, stop the build. web/only_list_checked.sh fails a link that warns
+# of a name the list holds and the program lacks, and keeps a link's own
+# failure, and leaves no output of a failed link behind.
 #
 #   tests/web/unwinding_test.sh WASM_AS WASM_DIS PYTHON
 set -u
@@ -56,4 +58,15 @@ if "$wasm_as" -g --enable-tail-call "$work/tail.wat" -o "$work/tail.wasm" 2>/dev
    "$python" "$here/../../web/unwinding.py" "$wasm_dis" "$work/tail.wasm" equipot_yield "$work/tail.txt" 2>/dev/null; then
   fail "a tail call was followed as if it were not there"
 fi
+
+checked=$here/../../web/only_list_checked.sh
+"$checked" true >/dev/null || fail "a quiet link was failed"
+touch "$work/linked.js" "$work/linked.wasm"
+if "$checked" sh -c 'echo "warning: Asyncify onlylist contained a non-existing function name: f (f)" >&2' \
+  -o "$work/linked.js" >/dev/null 2>&1; then
+  fail "a link whose list names a missing function passed"
+fi
+[[ ! -e $work/linked.js && ! -e $work/linked.wasm ]] || fail "the failed link's output was left for the next build"
+"$checked" sh -c 'exit 3' >/dev/null 2>&1
+[[ $? == 3 ]] || fail "a failed link's code was lost"
 exit 0
