@@ -1,21 +1,27 @@
 // The session's mouse over a host of the test's own: a lesson's pace and
 // holds, what becomes of a session when its lesson is used up, the real
-// pointer after it (moved by the program only then), the recorder's tap on
-// both, and an ending asked taken at a button poll before any action.
+// pointer after it (moved by the program only then), what comes in a wait,
+// the recorder's tap on both, an ending asked taken at a button poll before
+// any action, and a whole run's recording kept or given up.
 #include "pc/session_mouse.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/program.h"
+#include "gfx/null_display.h"
 #include "os/process.h"
 #include "pc/session_recorder.h"
+#include "pc/session_run.h"
 #include "pointer/int33.h"
 #include "pointer/mouse_services.h"
 #include "pointer/pointer_services.h"
@@ -34,7 +40,10 @@ class FakeHost : public pc::MouseHost {
  public:
   explicit FakeHost(int event_every_ms = 1000000) : event_every_ms_(event_every_ms) {}
   void Service() override { ++services; }
-  std::optional<os::Ending> EndAsked() override { return end; }
+  std::optional<os::Ending> EndAsked() override {
+    if (++asks == end_at_ask) end = end_then;
+    return end;
+  }
   void TakePointerEvents(std::deque<PointerEvent>& queue) override {
     queue.insert(queue.end(), pointer.begin(), pointer.end());
     pointer.clear();
@@ -43,6 +52,8 @@ class FakeHost : public pc::MouseHost {
     if (lesson_done && !for_input) throw HeldForever{};  // the last screen stays
     waits.push_back(ms);
     now += std::min(ms, event_every_ms_);
+    pointer.insert(pointer.end(), pointer_in_wait.begin(), pointer_in_wait.end());
+    pointer_in_wait.clear();
     if (waits.size() == end_after_waits) end = end_then;
   }
   double NowMs() const override { return now; }
@@ -54,15 +65,18 @@ class FakeHost : public pc::MouseHost {
   int services = 0;
   std::optional<os::Ending> end;
   std::vector<PointerEvent> pointer;
+  std::vector<PointerEvent> pointer_in_wait;  // come while the host waits
   std::vector<int> waits;
   double now = 0;
   int actions = 0;
   std::vector<size_t> reacted;
   bool lesson_done = false;
   std::vector<std::pair<int, int>> warps;  // where the real pointer was sent
-  // An ending asked by the host after so many waits.
+  // An ending asked by the host after so many waits, or at its so many-th ask.
   size_t end_after_waits = 0;
+  int end_at_ask = 0;
   std::optional<os::Ending> end_then;
+  int asks = 0;
 
  private:
   int event_every_ms_;
@@ -237,6 +251,47 @@ TEST_F(SessionMouseTest, ARunEndedBetweenAPressAndItsReleaseKeepsThePressInTheRe
   EXPECT_EQ(Recorded(), "move 5 6\nmove 10 20\npress right\n");
 }
 
+// A whole run as a host makes it: what was recorded is kept when the run
+// ends, the press of a click cut short included, and given up when the
+// page's new session takes the run's place; the old lesson stays then.
+TEST(SessionRun, TheRecordingIsKeptUnlessANewSessionTookTheRunsPlace) {
+  struct Case {
+    const char* name;
+    os::Ending ending;
+    std::string kept;  // the file's lines after its first; "" for the old lesson
+  };
+  const Case cases[] = {
+      {"window closed mid-click", os::Ending::kWindowClosed, "move 100 100\npress left\n"},
+      {"a new session", os::Ending::kRestart, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test_files::TempDir dir("session-run");
+    const std::string path = (dir / "lesson.txt").string();
+    std::ofstream(path) << "old lesson\n";
+    std::string error;
+    const std::unique_ptr<pc::SessionRecorder> recorder = pc::SessionRecorder::Create(path, error);
+    ASSERT_TRUE(recorder) << error;
+    FakeHost host;
+    host.end_at_ask = 2;  // at the poll after the click's press
+    host.end_then = c.ending;
+    pc::SessionMouse mouse(&host, LessonOf("click 100 100\n", 0, pc::AfterLesson::kEnd));
+    gfx::NullDisplay display;
+    const pc::SessionEnd end =
+        pc::RunSession(EQUIPOT_RESOURCE_BUILD_DIR, display, mouse, recorder.get());
+    EXPECT_EQ(end.end.exit.reason, c.ending);
+    EXPECT_TRUE(end.graphics_started);
+    const std::string now = test_files::Slurp(path);
+    if (c.kept.empty()) {
+      EXPECT_EQ(now, "old lesson\n");
+    } else {
+      EXPECT_EQ(now.substr(now.find('\n') + 1), c.kept);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + std::string(pc::kRecordingSuffix)));
+  }
+  app::ResetProgramState();
+}
+
 TEST_F(SessionMouseTest, AnEndingAskedIsTakenAtAPollBeforeAnyAction) {
   struct Case {
     const char* name;
@@ -264,6 +319,33 @@ TEST_F(SessionMouseTest, AnEndingAskedIsTakenAtAPollBeforeAnyAction) {
     EXPECT_EQ(mouse.state().x, before.x);
     EXPECT_EQ(mouse.actions_taken(), 0u);
     EXPECT_EQ(host.actions, 0);
+  }
+}
+
+// What comes while a live poll waits for input is taken at that poll: the
+// real pointer's event, or, when an ending comes with it, the ending first,
+// and the event never acts.
+TEST_F(SessionMouseTest, WhatComesInAWaitIsTakenAtThatPoll) {
+  for (const bool ending : {false, true}) {
+    SCOPED_TRACE(ending ? "with an ending" : "the event alone");
+    FakeHost host;
+    host.pointer_in_wait = {{PointerEvent::Kind::kDown, 320, 240, pc::Button::kLeft}};
+    if (ending) {
+      host.end_after_waits = 1;
+      host.end_then = os::Ending::kWindowClosed;
+    }
+    pc::SessionMouse mouse(&host, std::nullopt);
+    Use(mouse);
+    try {
+      EXPECT_EQ(PollButtons(), 1);
+      EXPECT_FALSE(ending) << "the run went on";
+    } catch (const os::ProcessExit& e) {
+      EXPECT_TRUE(ending);
+      EXPECT_EQ(e.reason, os::Ending::kWindowClosed);
+    }
+    EXPECT_EQ(host.waits.size(), 1u);
+    EXPECT_EQ(mouse.ButtonStatus(), ending ? 0 : 1);
+    EXPECT_EQ(host.actions, ending ? 0 : 1);
   }
 }
 
