@@ -272,9 +272,9 @@ TEST_F(FastPath, AnInexactTermOnAMidpointTakesTheExactWay) {
     EXPECT_EQ(D(field::AddPotentialTerm(p, n, d)), sign * 3);
     EXPECT_EQ(D(Exactly([&] { return field::AddPotentialTerm(p, n, d); })), sign * 3);
     // r = 1 + 2^-30: r^2 = 1 + 2^-29 + 2^-60, whose double 1 + 2^-29 divides
-    // the term's numerator exactly, while the working precision's quotient is
-    // 1 - 2^-60: the sum 2 + 2^-39 - 2^-60 lies below the midpoint between 2
-    // and 2 + 2^-38.
+    // the term's numerator exactly, while the working precision's quotient
+    // is a little less than one, by 2^-60: the sum 2 + 2^-39 - 2^-60 lies
+    // below the midpoint between 2 and 2 + 2^-38.
     const Real6 r = R(1 + 0x1p-30), slope_q = R(sign * (1 + 0x1p-29));
     const Real6 s = R(sign * (1 + 0x1p-39));
     EXPECT_FALSE(field::FastSlopeTerm(s, slope_q, r, fast));
