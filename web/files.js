@@ -22,9 +22,10 @@ function base64Bytes(text) {
   return bytes;
 }
 
-// A file the page holds, inflated as it is read: the page's own program and
-// resources, so written whole rather than a slice at a time (and not through
-// a Blob, whose stream costs more than the inflating).
+// A file the page holds, inflated as it is read: the page's own program
+// (equipot.wasm, equipot.js), so written whole rather than a slice at a time
+// (and not through a Blob, whose stream costs more than the inflating). The
+// resources go through siteFile, whose fault a missing one shows as a message.
 export function heldFile(name) {
   if (!(name in embedded)) throw new Error(`${name}: not in this page`);
   const inflate = new DecompressionStream("deflate-raw");
