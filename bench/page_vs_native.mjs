@@ -48,6 +48,10 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), "equipot-page-vs-native-"));
 function best(values) {
   return Math.min(...values);
 }
+// The run of the least ms, with all it noted.
+function fastestRun(runs) {
+  return runs.reduce((a, b) => (b.ms < a.ms ? b : a));
+}
 
 function linkData(text) {
   return zlib.deflateRawSync(Buffer.from(text), { level: 9 }).toString("base64url");
@@ -165,7 +169,7 @@ async function firstFrame(page, url) {
 // The fastest of the runs and where its time went, and the median, which
 // a busy machine moves less than the fastest.
 function firstFrameRows(name, runs) {
-  const fastest = runs.reduce((a, b) => (b.ms < a.ms ? b : a));
+  const fastest = fastestRun(runs);
   row(name, fastest.ms);
   row("  of it, at (ms after navigation start)", fastest.marks.map(([what, t]) => `${what} ${t.toFixed(0)}`).join(", "), "");
   row("  median of the runs", median(runs.map((r) => r.ms)));
@@ -251,7 +255,7 @@ try {
     row(`native --replay, ${LESSONS[i][0]} (whole process)`, n);
     row(`native --replay, ${LESSONS[i][0]}, median of the runs`, median(native[i]));
     for (const kind of browsers) {
-      const fastest = inPage[kind][i].reduce((a, b) => (b.ms < a.ms ? b : a));
+      const fastest = fastestRun(inPage[kind][i]);
       const p = fastest.ms;
       row(`${kind}: page, ${LESSONS[i][0]} (playing to done)`, p);
       row(`${kind}: page / native, ${LESSONS[i][0]}`, p / n, "×");
