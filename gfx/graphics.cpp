@@ -137,7 +137,12 @@ void SetDisplay(Display* display) { G().state.display = display; }
 Framebuffer& Screen() { return G().screen; }
 GraphicsState& State() { return G().state; }
 
-void ResetGraphics() { G() = Graphics{}; }
+// In place: a Graphics holds the screen, too large to build beside it.
+void ResetGraphics() {
+  Graphics& g = G();
+  std::destroy_at(&g);
+  std::construct_at(&g);
+}
 
 struct OffscreenDrawing::Saved {
   Graphics graphics;
