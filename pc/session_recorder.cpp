@@ -13,18 +13,22 @@ namespace pc {
 std::unique_ptr<SessionRecorder> SessionRecorder::Create(const std::string& path,
                                                          std::string& error) {
   const os::SafeFileOptions options{.replace = true, .kept_suffix = std::string(kRecordingSuffix)};
-  if (const auto target = os::FindWriteTarget(path, error); target && !target->direct) {
-    const std::string recording = target->path + options.kept_suffix;
-    struct stat st {};
-    if (::lstat(recording.c_str(), &st) == 0) {
-      error = recording +
-              " is there already, left by a recording that did not end: replay it, rename it or "
-              "remove it";
-      return nullptr;
-    }
-  }
   std::unique_ptr<os::SafeFile> file = os::SafeFile::Open(path, error, options);
-  if (!file) return nullptr;
+  if (!file) {
+    // The recording is made exclusively, so one left behind is looked for
+    // only when it could not be made: it is what the user must deal with.
+    std::string unused;
+    if (const auto target = os::FindWriteTarget(path, unused); target && !target->direct) {
+      const std::string recording = target->path + options.kept_suffix;
+      struct stat st {};
+      if (::lstat(recording.c_str(), &st) == 0) {
+        error = recording +
+                " is there already, left by a recording that did not end: replay it, rename it "
+                "or remove it";
+      }
+    }
+    return nullptr;
+  }
   std::unique_ptr<SessionRecorder> r(new SessionRecorder(std::move(file)));
   r->Line("# equipot session: one action per button poll; replay with --replay");
   if (!r->file_->error().empty()) {
