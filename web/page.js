@@ -123,12 +123,15 @@ function compileProgram() {
 }
 
 // The page holds the program and its resources: the wasm is compiled as it
-// is inflated, while the resources and the program's script are.
+// is inflated, while the resources and the program's script are. The script
+// is gathered and decoded here, not read as a Response's text, which in
+// Firefox comes about ten milliseconds later.
 function loadProgram() {
   const compiled = compileProgram();
   compiled.then(() => performance.mark("equipot:wasm-compiled"), () => {});  // a fault is said where it is instantiated
   const files = Promise.all(RESOURCES.map((name) => collect(siteFile(`resources/${name}`))));
-  return { compiled, files, code: new Response(heldFile("equipot.js")).text() };
+  const code = collect(heldFile("equipot.js")).then((bytes) => new TextDecoder().decode(bytes));
+  return { compiled, files, code };
 }
 
 function start() {
