@@ -67,9 +67,38 @@ function nativeMs(file) {
 // The site served as a web server serves it.
 const root = fs.mkdtempSync(path.join(work, "root-"));
 fs.symlinkSync(site, path.join(root, "web"));
+// The harness's floor: a page of one canvas that puts a whole screen's
+// picture on it in its first animation frame, beside the site's other files
+// and served by the site's own worker, so that its first frame from the
+// worker's cache is the browser's part of the site's.
+const FLOOR_PAGE = `<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>floor</title></head>
+<body data-state="loading"><canvas width="640" height="480"></canvas>
+<script>
+performance.mark("equipot:page-script");
+window.equipotPage = { firstFrameMs: 0 };
+const context = document.querySelector("canvas").getContext("2d", { alpha: false });
+const picture = new ImageData(640, 480);
+new Uint32Array(picture.data.buffer).fill(0xffaa0000);
+requestAnimationFrame(() => {
+  context.putImageData(picture, 0, 0);
+  window.equipotPage.firstFrameMs = performance.now();
+  performance.mark("equipot:first-frame");
+  document.body.dataset.state = "running";
+});
+window.addEventListener("load", () => navigator.serviceWorker.register("sw.js"), { once: true });
+</script></body></html>
+`;
+const floor = path.join(root, "floor");
+fs.mkdirSync(floor);
+for (const name of fs.readdirSync(site)) {
+  if (name !== "index.html") fs.symlinkSync(path.join(site, name), path.join(floor, name));
+}
+fs.writeFileSync(path.join(floor, "index.html"), FLOOR_PAGE);
 const server = new Server(root);
 await server.start();
 const siteUrl = server.url("web/index.html");
+const floorUrl = server.url("floor/index.html");
 
 async function launch(kind) {
   const profile = fs.mkdtempSync(path.join(work, `profile-${kind}-`));
@@ -279,15 +308,20 @@ try {
     // A tab of its own: the lesson page's hooks run in every document it opens.
     const page = await launched[kind].newPage();
     // From the service worker's cache: the worker holds the page once it has
-    // taken it and filled its cache.
-    await page.goto(siteUrl);
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: TIMEOUT_MS });
-    await page.waitForFunction(() => caches.keys().then((k) => k.length > 0), { timeout: TIMEOUT_MS });
-    const cached = [];
-    for (let run = 0; run < RUNS; ++run) {
-      await page.goto("about:blank");
-      cached.push(await firstFrame(page, siteUrl));
-    }
+    // taken it and filled its cache; the floor's the same way, just after.
+    const fromCache = async (url) => {
+      await page.goto(url);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: TIMEOUT_MS });
+      await page.waitForFunction(() => caches.keys().then((k) => k.length > 0), { timeout: TIMEOUT_MS });
+      const runs = [];
+      for (let run = 0; run < RUNS; ++run) {
+        await page.goto("about:blank");
+        runs.push(await firstFrame(page, url));
+      }
+      return runs;
+    };
+    const cached = await fromCache(siteUrl);
+    const floorRuns = await fromCache(floorUrl);
     const fromDisk = [];
     for (let run = 0; run < RUNS; ++run) {
       await page.goto("about:blank");
@@ -306,6 +340,7 @@ try {
     }
     firstFrameRows(`${kind}: first frame, site cold (fresh profile)`, cold);
     firstFrameRows(`${kind}: first frame, site from the service worker's cache`, cached);
+    firstFrameRows(`${kind}: first frame, the floor (one canvas) from the same worker's cache`, floorRuns);
     firstFrameRows(`${kind}: first frame, the one file from disk`, fromDisk);
   }
   load("at the end");
