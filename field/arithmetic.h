@@ -1,18 +1,19 @@
 #pragma once
-// The arithmetic the sums are written in (sums.h), chosen at compile time:
-// Arithmetic, the working precision's operations and nothing else, which the
-// program's build takes; and Counted<Arithmetic>, the same operations each
-// counted (operation_count.h), which the benchmarks instantiate in their own
-// translation unit to count a build.
+// The operations the sums' exact ways are written in (exact_sums.h), chosen
+// at compile time: Arithmetic, the working precision's operations and
+// nothing else, behind each field library's exact ways; and
+// Counted<Arithmetic>, the same operations each counted (operation_count.h),
+// which a benchmark instantiates the whole build over, in its own
+// translation unit, to count it.
 //
-// Besides the operations, each says how a result that has a fast way in
-// doubles is reached: Arithmetic takes the fast way where it is sure, as
-// the switch allows (fast_path.h); Counted always goes the exact way too, so
-// that a count is the same whichever way gave the result, and counts which
-// way it was.
+// Counted also says how a result that has a fast way in doubles is reached,
+// as LinkedArithmetic does for the program (linked_arithmetic.h): it always
+// goes the exact way too, so that a count is the same whichever way gave the
+// result, and counts which way it was.
 
 #include <cstdint>
 
+#include "field/exact_sums.h"
 #include "field/fast_path.h"
 #include "field/operation_count.h"
 #include "field/real6.h"
@@ -37,28 +38,12 @@ struct Arithmetic {
     return ExtFromInt(x2 + y2);
   }
   static Real6 Round(Extended x) { return ToReal6(x); }
-
-  // A result of type T by the fast way, `fast(T&)` true where it is sure,
-  // else by the exact way, `exact()`; kind names the result in the counts.
-  template <typename T, typename Fast, typename Exact>
-  [[gnu::always_inline]] static T FastOrExact(FastAndExact OperationCounts::*, Fast fast,
-                                              Exact exact) {
-    if (FastPathOn()) {
-      T result;
-      if (fast(result)) return result;
-    }
-    return exact();
-  }
-  // A test that is exact both ways: in doubles, `fast()`, where the fast path
-  // is on, else `exact()`.
-  template <typename Fast, typename Exact>
-  [[gnu::always_inline]] static bool Test(Fast fast, Exact exact) {
-    return FastPathOn() ? fast() : exact();
-  }
 };
 
 template <typename A>
 struct Counted {
+  using Exact = ExactSums<Counted<A>>;
+
   static Extended Add(Extended a, Extended b) {
     return Tally(&OperationCounts::additions, A::Add(a, b));
   }
@@ -87,8 +72,8 @@ struct Counted {
   // The exact way always, counting its operations; the fast way as well
   // where the switch allows, counting whether it was sure. Both ways give
   // the same result where the fast one is sure.
-  template <typename T, typename Fast, typename Exact>
-  static T FastOrExact(FastAndExact OperationCounts::*kind, Fast fast, Exact exact) {
+  template <typename T, typename FastWay, typename ExactWay>
+  static T FastOrExact(FastAndExact OperationCounts::*kind, FastWay fast, ExactWay exact) {
     T fast_result{};
     const bool sure = FastPathOn() && fast(fast_result);
     if (FastPathOn())
@@ -96,8 +81,8 @@ struct Counted {
     const T exact_result = exact();
     return sure ? fast_result : exact_result;
   }
-  template <typename Fast, typename Exact>
-  static bool Test(Fast, Exact exact) {
+  template <typename FastWay, typename ExactWay>
+  static bool Test(FastWay, ExactWay exact) {
     return exact();
   }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The build of construction.h as a template over the arithmetic of its sums
-// (arithmetic.h): construction.cpp instantiates it over the bare Arithmetic
-// for the program, a benchmark over Counted<Arithmetic> to count a build.
+// (sums.h). It does not depend on the working precision: sums.cpp
+// instantiates it once for the program, over LinkedArithmetic; a benchmark
+// over Counted<Arithmetic> (arithmetic.h) to count a build.
 
 #include <algorithm>
 #include <array>
@@ -11,8 +12,8 @@
 #include "field/build_observer.h"
 #include "field/field_box.h"
 #include "field/field_state.h"
-#include "field/potential.h"
-#include "field/real6.h"
+#include "field/potential_real6.h"
+#include "field/real6_value.h"
 #include "field/sums.h"
 
 namespace field {

@@ -13,8 +13,8 @@ namespace field {
 void PaintStoredPoints(BuildCanvas& canvas);
 // PaintStoredPoints when the charge count is unchanged since the last build.
 void RepaintPreviousLines(BuildCanvas& canvas);
-// The program's build: build.h over the bare arithmetic, in potential.cpp
-// with the sums, since it depends on the working precision; the rest here does not.
+// The program's build: build.h over the linked arithmetic, in sums.cpp with
+// the sums, which every precision's field library holds.
 void BuildEquipotentials(BuildCanvas& canvas);
 
 }  // namespace field

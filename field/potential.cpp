@@ -1,69 +1,55 @@
 #include "field/potential.h"
 
 #include "field/arithmetic.h"
-#include "field/build.h"
-#include "field/construction.h"
+#include "field/exact_sums.h"
 #include "field/fast_path.h"
-#include "field/field_state.h"
+#include "field/linked_arithmetic.h"
 #include "field/linked_precision.h"
-#include "field/sums.h"
 
 namespace field {
 
 const Real6 CoulombFactor = IntToReal6(100);
 const Extended SlopeFactor = Compose({ExtKind::kFinite, false, -1, 0xF333333333333333});
 
-// The program's sums and build: over the bare arithmetic.
-using ProgramSums = Sums<Arithmetic>;
+// The exact ways the sums compiled once (sums.cpp) hand over to: over the
+// bare arithmetic of this library's precision.
+using ProgramExact = ExactSums<Arithmetic>;
 
-Real6 ChargeDistance(int16_t dx, int16_t dy) { return ProgramSums::ChargeDistance(dx, dy); }
-Real6 AddPotentialTerm(Real6 p, Real6 coulomb_q, Real6 r) {
-  return ProgramSums::PotentialTerm(p, coulomb_q, r);
+Real6 LinkedExact::ChargeDistance(int16_t dx, int16_t dy) {
+  return ProgramExact::ChargeDistance(dx, dy);
 }
-Real6 AddSlopeTerm(Real6 s, Real6 slope_q, Real6 r) {
-  return ProgramSums::SlopeTerm(s, slope_q, r);
+Real6 LinkedExact::PotentialTerm(Real6 p, Real6 coulomb_q, Real6 r) {
+  return ProgramExact::PotentialTerm(p, coulomb_q, r);
 }
+Real6 LinkedExact::SlopeTerm(Real6 s, Real6 slope_q, Real6 r) {
+  return ProgramExact::SlopeTerm(s, slope_q, r);
+}
+bool LinkedExact::Beyond(Real6 r, float cutoff) { return ProgramExact::Beyond(r, cutoff); }
+Real6 LinkedExact::SeedGap(Real6 target, Real6 potential) {
+  return ProgramExact::SeedGap(target, potential);
+}
+bool LinkedExact::SlopeExceeds(Real6 slope, Real6 gap) {
+  return ProgramExact::SlopeExceeds(slope, gap);
+}
+Real6 LinkedExact::RoundedScore(Real6 target, Real6 potential) {
+  return ProgramExact::RoundedScore(target, potential);
+}
+ScoreChoice LinkedExact::BetterScore(Real6 target, Real6 potential, Real6 before) {
+  return ProgramExact::BetterScore(target, potential, before);
+}
+Real6 LinkedExact::InitialBestScore(Real6 gap) { return ProgramExact::InitialBestScore(gap); }
+ChargeTerms LinkedExact::CurrentChargeTerms() { return ProgramExact::CurrentChargeTerms(); }
 
-bool FastChargeDistance(int16_t dx, int16_t dy, Real6& r) {
-  return sums_detail::TryChargeDistance(dx, dy, r);
-}
-bool FastPotentialTerm(Real6 p, Real6 coulomb_q, Real6 r, Real6& sum) {
-  return sums_detail::TryPotentialTerm(p, coulomb_q, r, sum);
-}
-bool FastSlopeTerm(Real6 s, Real6 slope_q, Real6 r, Real6& sum) {
-  return sums_detail::TrySlopeTerm(s, slope_q, r, sum);
-}
-bool FastSeedGap(Real6 target, Real6 potential, Real6& gap) {
-  return sums_detail::TrySeedGap(target, potential, gap);
-}
-
-ChargeTerms CurrentChargeTerms() { return ProgramSums::CurrentChargeTerms(); }
-
-void ScanSamples(const ChargeTerms& charges, int16_t px, const int16_t* py, int count,
-                 ScanSums* sums) {
-  ProgramSums::ScanSamples(charges, px, py, count, sums);
-}
-
-void TracePotentials(const ChargeTerms& charges, const int16_t* px, const int16_t* py, int count,
-                     Real6* potentials) {
-  ProgramSums::TracePotentials(charges, px, py, count, potentials);
-}
-
-bool IsSeed(Real6 target, const ScanSums& sums, Real6& gap) {
-  return ProgramSums::IsSeed(target, sums, gap);
-}
-Real6 SeedGap(Real6 target, Real6 potential) { return ProgramSums::SeedGap(target, potential); }
 Extended TraceScore(Real6 target, Real6 potential) {
-  return ProgramSums::TraceScore(target, potential);
+  return ProgramExact::TraceScore(target, potential);
 }
-bool TakeBetterScore(Real6 target, Real6 potential, Real6& best) {
-  return ProgramSums::TakeBetterScore(target, potential, best);
-}
-Real6 InitialBestScore(Real6 gap) { return ProgramSums::InitialBestScore(gap); }
 
-void BuildEquipotentials(BuildCanvas& canvas) { BuildEquipotentialsOver<Arithmetic>(canvas); }
+// Over MPFR, the independent reference, the sums always work exactly.
+constexpr bool kFastPathAvailable =
+    kDoublesRoundOnce && kWorkingPrecision != WorkingPrecision::kMpfr;
+FastPathSwitch g_fast_path{kFastPathAvailable};
 
-void SetFastPath(bool on) { g_fast_path.enabled = on; }
+void SetFastPath(bool on) { g_fast_path.enabled = kFastPathAvailable && on; }
 bool FastPathIsOn() { return FastPathOn(); }
 const char* LinkedPrecisionName() { return WorkingPrecisionName(kWorkingPrecision); }
 

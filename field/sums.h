@@ -1,19 +1,21 @@
 #pragma once
-// The sums of potential.h as a template over the arithmetic they are
-// written in (arithmetic.h): potential.cpp instantiates them over the bare
-// Arithmetic for the program, a benchmark over Counted<Arithmetic> in its own
-// translation unit. Each result that has a fast way in doubles (fast_path.h)
-// names both ways, and the arithmetic decides.
+// The sums of potential_real6.h as a template over the arithmetic that
+// reaches them: each result that has a fast way in doubles (fast_path.h)
+// names it and hands the arithmetic the exact way, `A::Exact`. It does not
+// depend on the working precision: the program's sums compile once over
+// LinkedArithmetic (linked_arithmetic.h, sums.cpp), whose exact ways are the
+// linked library's own; a benchmark instantiates them over
+// Counted<Arithmetic> (arithmetic.h) in its own translation unit.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "field/arithmetic.h"
 #include "field/field_state.h"
-#include "field/potential.h"
-#include "field/real6.h"
-#include "field/working_precision.h"
+#include "field/linked_arithmetic.h"
+#include "field/operation_count.h"
+#include "field/potential_real6.h"
+#include "field/real6_value.h"
 
 namespace field {
 
@@ -165,17 +167,12 @@ namespace sums_detail {
   return OneOperationWithin(__builtin_fabs(d), gap);
 }
 
-// ToReal6(||T| - |P||) in the working precision. Out of line, as each of the
-// exact ways below: seldom needed, and a software precision's operations
-// would have the fast way's code save registers for them on every pass.
-[[gnu::noinline]] inline Real6 RoundedScore(Real6 target, Real6 potential) {
-  return ToReal6(ExtAbs(ExtSub(ExtAbs(FromReal6(target)), ExtAbs(FromReal6(potential)))));
-}
-
 // ||T| - |P||, and whether it is below best, on the fast path: where the
 // difference of the magnitudes is exact in doubles it is the working
 // precision's score itself, and comparing and rounding it as a double is
-// exact. Otherwise false: the exact way decides.
+// exact (its rounding, where ToReal6Within cannot tell, Exact's). Otherwise
+// false: the exact way decides.
+template <typename Exact>
 [[gnu::always_inline]] inline bool TryBetterScore(Real6 target, Real6 potential, Real6 best,
                                                   bool& better, Real6& new_best) {
   double d;
@@ -185,7 +182,7 @@ namespace sums_detail {
   }
   better = __builtin_fabs(d) < Real6AsDouble(best);
   if (better && !ToReal6Within(__builtin_fabs(d), 0.0, new_best)) {
-    new_best = RoundedScore(target, potential);
+    new_best = Exact::RoundedScore(target, potential);
   }
   return true;
 }
@@ -197,15 +194,11 @@ inline int Offset16(int pixel, int charge) { return static_cast<int16_t>(pixel -
 
 template <typename A>
 struct Sums {
-  // The root rounds, then the store.
-  [[gnu::noinline]] static Real6 ExactChargeDistance(int16_t dx, int16_t dy) {
-    return A::Round(A::Sqrt(A::SquareSum(dx, dy)));
-  }
   static Real6 ChargeDistance(int16_t dx, int16_t dy) {
     return A::template FastOrExact<Real6>(
         &OperationCounts::distances,
         [&](Real6& r) { return sums_detail::TryChargeDistance(dx, dy, r); },
-        [&] { return ExactChargeDistance(dx, dy); });
+        [&] { return A::Exact::ChargeDistance(dx, dy); });
   }
 
   // r depends on |dx| and |dy| alone (the squares are exact): the state's
@@ -232,57 +225,24 @@ struct Sums {
   // and a single are doubles exactly and comparing doubles is exact.
   [[gnu::always_inline]] static bool Beyond(Real6 r, float cutoff) {
     return A::Test([&] { return Real6AsDouble(r) > static_cast<double>(cutoff); },
-                   [&] { return A::Greater(FromReal6(r), ExtFromSingle(cutoff)); });
-  }
-
-  // P := ToReal6(P + CoulombFactor x Q / r), CoulombFactor x Q taken beforehand.
-  [[gnu::noinline]] static Real6 ExactPotentialTerm(Real6 p, Real6 coulomb_q, Real6 r) {
-    const Extended b = A::Div(FromReal6(coulomb_q), FromReal6(r));
-    const Extended c = A::Add(FromReal6(p), b);
-    return A::Round(c);
-  }
-
-  // S := ToReal6(S + 95 x Q / (r x r)), 95 x Q taken beforehand.
-  [[gnu::noinline]] static Real6 ExactSlopeTerm(Real6 s, Real6 slope_q, Real6 r) {
-    const Extended rr = FromReal6(r);
-    const Extended c = A::Mul(rr, rr);
-    const Extended d = A::Div(FromReal6(slope_q), c);
-    const Extended e = A::Add(FromReal6(s), d);
-    return A::Round(e);
+                   [&] { return A::Exact::Beyond(r, cutoff); });
   }
 
   [[gnu::always_inline]] static Real6 PotentialTerm(Real6 p, Real6 coulomb_q, Real6 r) {
     return A::template FastOrExact<Real6>(
         &OperationCounts::terms,
         [&](Real6& sum) { return sums_detail::TryPotentialTerm(p, coulomb_q, r, sum); },
-        [&] { return ExactPotentialTerm(p, coulomb_q, r); });
+        [&] { return A::Exact::PotentialTerm(p, coulomb_q, r); });
   }
 
   [[gnu::always_inline]] static Real6 SlopeTerm(Real6 s, Real6 slope_q, Real6 r) {
     return A::template FastOrExact<Real6>(
         &OperationCounts::terms,
         [&](Real6& sum) { return sums_detail::TrySlopeTerm(s, slope_q, r, sum); },
-        [&] { return ExactSlopeTerm(s, slope_q, r); });
+        [&] { return A::Exact::SlopeTerm(s, slope_q, r); });
   }
 
-  static ChargeTerms CurrentChargeTerms() {
-    const FieldState& m = State();
-    const Extended coulomb = FromReal6(CoulombFactor);
-    const Extended slope_scale = A::Mul(coulomb, SlopeFactor);  // exactly 95
-    ChargeTerms terms;
-    terms.count = m.NextSlot - 1;
-    for (int i = 0; i < terms.count; ++i) {
-      const auto slot = static_cast<std::size_t>(i + 1);
-      const auto k = static_cast<std::size_t>(i);
-      const Extended q = ExtFromInt(m.ChargeTable.value[slot]);
-      terms.x[k] = m.ChargeTable.x[slot];
-      terms.y[k] = m.ChargeTable.y[slot];
-      // Both below 2^22 in magnitude: the stores are exact.
-      terms.coulomb_q[k] = A::Round(A::Mul(coulomb, q));
-      terms.slope_q[k] = A::Round(A::Mul(slope_scale, q));
-    }
-    return terms;
-  }
+  static ChargeTerms CurrentChargeTerms() { return A::Exact::CurrentChargeTerms(); }
 
   static void ScanSamples(const ChargeTerms& charges, int16_t px, const int16_t* py, int count,
                           ScanSums* sums) {
@@ -322,14 +282,11 @@ struct Sums {
     }
   }
 
-  [[gnu::noinline]] static Real6 ExactSeedGap(Real6 target, Real6 potential) {
-    return A::Round(ExtAbs(A::Sub(FromReal6(target), FromReal6(potential))));
-  }
   static Real6 SeedGap(Real6 target, Real6 potential) {
     return A::template FastOrExact<Real6>(
         &OperationCounts::gaps,
         [&](Real6& gap) { return sums_detail::TrySeedGap(target, potential, gap); },
-        [&] { return ExactSeedGap(target, potential); });
+        [&] { return A::Exact::SeedGap(target, potential); });
   }
 
   static bool IsSeed(Real6 target, const ScanSums& sums, Real6& gap) {
@@ -337,44 +294,23 @@ struct Sums {
     const Real6 slope = sums.slope_sum, found = gap;
     // Exact either way: both are doubles exactly.
     return A::Test([&] { return __builtin_fabs(Real6AsDouble(slope)) > Real6AsDouble(found); },
-                   [&] { return A::Greater(ExtAbs(FromReal6(slope)), FromReal6(found)); });
-  }
-
-  static Extended TraceScore(Real6 target, Real6 potential) {
-    const Extended a = ExtAbs(FromReal6(target));
-    const Extended b = ExtAbs(FromReal6(potential));
-    const Extended c = A::Sub(a, b);
-    return ExtAbs(c);
-  }
-
-  struct Choice {
-    bool better = false;
-    Real6 best;
-  };
-  [[gnu::noinline]] static Choice ExactBetterScore(Real6 target, Real6 potential, Real6 before) {
-    const Extended s = TraceScore(target, potential);
-    if (!A::Less(s, FromReal6(before))) return Choice{false, before};
-    return Choice{true, A::Round(s)};
+                   [&] { return A::Exact::SlopeExceeds(slope, found); });
   }
 
   static bool TakeBetterScore(Real6 target, Real6 potential, Real6& best) {
     const Real6 before = best;
-    const Choice choice = A::template FastOrExact<Choice>(
+    const ScoreChoice choice = A::template FastOrExact<ScoreChoice>(
         &OperationCounts::scores,
-        [&](Choice& c) {
-          return sums_detail::TryBetterScore(target, potential, before, c.better, c.best);
+        [&](ScoreChoice& c) {
+          return sums_detail::TryBetterScore<typename A::Exact>(target, potential, before, c.better,
+                                                                c.best);
         },
-        [&] { return ExactBetterScore(target, potential, before); });
+        [&] { return A::Exact::BetterScore(target, potential, before); });
     if (choice.better) best = choice.best;
     return choice.better;
   }
 
-  static Real6 InitialBestScore(Real6 gap) {
-    const Extended scale = ExtFromSingle(InitialBestScale);
-    const Extended a = A::Mul(FromReal6(gap), scale);
-    const Extended b = A::Add(a, scale);
-    return A::Round(b);
-  }
+  static Real6 InitialBestScore(Real6 gap) { return A::Exact::InitialBestScore(gap); }
 };
 
 }  // namespace field
