@@ -113,24 +113,19 @@ const bridge = {
 // The page's start-up is marked on the performance timeline (equipot:...),
 // up to the first frame (screen.js), for the benchmark and the curious.
 
-// The program's wasm, which the page holds, compiled as it is inflated.
-function compileProgram() {
-  const wasm = heldFile("equipot.wasm");
-  if (typeof WebAssembly.compileStreaming !== "function") {
-    return new Response(wasm).arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
-  }
-  return WebAssembly.compileStreaming(new Response(wasm, { headers: { "Content-Type": "application/wasm" } }));
-}
-
-// The page holds the program and its resources: the wasm is compiled as it
-// is inflated, while the resources and the program's script are. The script
-// is gathered and decoded here, not read as a Response's text, which in
-// Firefox comes about ten milliseconds later.
+// The page holds the program and its resources. The wasm is inflated first,
+// whole, and compiled off the page's thread while the program's script and
+// the resources are inflated and the script is run: compiled as it was
+// inflated, through a Response of the inflating stream, Firefox had it ready
+// only after all else, the script's own inflating and running included. The
+// script is gathered and decoded here, not read as a Response's text, which
+// in Firefox comes about ten milliseconds later.
 function loadProgram() {
-  const compiled = compileProgram();
+  const wasm = collect(heldFile("equipot.wasm"));
+  const compiled = wasm.then((bytes) => WebAssembly.compile(bytes));
   compiled.then(() => performance.mark("equipot:wasm-compiled"), () => {});  // a fault is said where it is instantiated
-  const files = Promise.all(RESOURCES.map((name) => collect(siteFile(`resources/${name}`))));
-  const code = collect(heldFile("equipot.js")).then((bytes) => new TextDecoder().decode(bytes));
+  const files = wasm.then(() => Promise.all(RESOURCES.map((name) => collect(siteFile(`resources/${name}`)))));
+  const code = wasm.then(() => collect(heldFile("equipot.js"))).then((bytes) => new TextDecoder().decode(bytes));
   return { compiled, files, code };
 }
 
