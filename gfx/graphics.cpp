@@ -156,44 +156,65 @@ OffscreenDrawing::OffscreenDrawing() : saved_(std::make_unique<Saved>()) {
 
 OffscreenDrawing::~OffscreenDrawing() { G() = std::move(saved_->graphics); }
 
+namespace {
+
+// InitGraph's failures, each check's text made out of line: a start that
+// goes well runs none of it, and the page compiles a function only when it
+// is first called.
+[[gnu::noinline]] void FailStart(GraphicsState& state, std::string why) {
+  state.init_failed = true;
+  state.init_error = std::move(why);
+}
+[[gnu::noinline]] void FailDriver(GraphicsState& state, int driver) {
+  FailStart(state, "driver " + std::to_string(driver) + " is not the VGA driver (" +
+                       std::to_string(kVgaDriver) + ")");
+}
+[[gnu::noinline]] void FailFile(GraphicsState& state, const std::string& path,
+                                std::string_view why) {
+  FailStart(state, path + ": " + std::string(why));
+}
+[[gnu::noinline]] void FailMode(GraphicsState& state, const std::string& path, int mode,
+                                const DriverMode* m) {
+  if (!m) return FailStart(state, path + ": the driver has no mode " + std::to_string(mode));
+  FailStart(state, path + ": mode " + std::to_string(mode) + " is " + std::to_string(m->width) +
+                       "x" + std::to_string(m->height) + " with " + std::to_string(m->colours) +
+                       " colours, not 640x480 with 16");
+}
+[[gnu::noinline]] void FailDisplay(GraphicsState& state, const Display& display) {
+  const std::string reason = display.OpenError();
+  FailStart(state, "no display could be opened" + (reason.empty() ? "" : ": " + reason));
+}
+
+}  // namespace
+
 void InitGraph(int driver, int mode, const std::string& resource_dir) {
   Graphics& g = G();
-  // Drawing starts afresh; the host's display and the refresh rhythm go on.
-  GraphicsState fresh;
-  fresh.display = g.state.display;
-  fresh.ops_since_refresh = g.state.ops_since_refresh;
-  g.state = std::move(fresh);
+  // Drawing starts afresh, in place; the host's display and the refresh
+  // rhythm go on.
+  Display* const display = g.state.display;
+  const int ops_since_refresh = g.state.ops_since_refresh;
+  std::destroy_at(&g.state);
+  std::construct_at(&g.state);
+  g.state.display = display;
+  g.state.ops_since_refresh = ops_since_refresh;
   g.state.resource_dir = resource_dir.empty() ? std::string(".") : resource_dir;
   const std::string& dir = g.state.resource_dir;
   // Each check that fails says why in the state; the host tells the user.
-  auto fail = [&g](std::string why) {
-    g.state.init_failed = true;
-    g.state.init_error = std::move(why);
-  };
-  if (driver != kVgaDriver) {
-    return fail("driver " + std::to_string(driver) + " is not the VGA driver (" +
-                std::to_string(kVgaDriver) + ")");
-  }
+  if (driver != kVgaDriver) return FailDriver(g.state, driver);
   const std::string driver_path = dir + "/" + kDriverFile;
   std::string why;
   const auto bytes = os::ReadWholeFile(driver_path, 1 << 20, &why);
-  if (!bytes) return fail(driver_path + ": " + why);
+  if (!bytes) return FailFile(g.state, driver_path, why);
   const auto info = ParseDriverFile(*bytes);
-  if (!info) return fail(driver_path + ": not a graphics driver file");
+  if (!info) return FailFile(g.state, driver_path, "not a graphics driver file");
   const DriverMode* m = info->Find(mode);
-  if (!m) return fail(driver_path + ": the driver has no mode " + std::to_string(mode));
-  if (m->width != kScreenWidth || m->height != kScreenHeight || m->colours != 16) {
-    return fail(driver_path + ": mode " + std::to_string(mode) + " is " + std::to_string(m->width) +
-                "x" + std::to_string(m->height) + " with " + std::to_string(m->colours) +
-                " colours, not 640x480 with 16");
+  if (!m || m->width != kScreenWidth || m->height != kScreenHeight || m->colours != 16) {
+    return FailMode(g.state, driver_path, mode, m);
   }
   const std::string font_path = dir + "/" + kBitmapFontFile;
   g.state.bitmap_font = LoadBitmapFont(font_path, &why);
-  if (!g.state.bitmap_font) return fail(font_path + ": " + why);
-  if (g.state.display && !g.state.display->Open()) {
-    const std::string reason = g.state.display->OpenError();
-    return fail("no display could be opened" + (reason.empty() ? "" : ": " + reason));
-  }
+  if (!g.state.bitmap_font) return FailFile(g.state, font_path, why);
+  if (g.state.display && !g.state.display->Open()) return FailDisplay(g.state, *g.state.display);
   g.screen = Framebuffer{};
   g.state.initialised = true;
 }
