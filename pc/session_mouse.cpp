@@ -105,17 +105,23 @@ void SessionMouse::Take(const ReplayAction& action) {
       Press(action.button);
       return;
     case ReplayAction::Kind::kShot:
-      // A picture asked for and not written must not pass for a good run.
-      const ReplayScript& s = lesson_->script;
-      const std::string& path = s.ShotPath(action);
-      if (const os::WriteResult written = lesson_->write_shot(path, gfx::Screen()); !written) {
-        const std::string message = "equipot: " + Printable(s.file_name) + ":" +
-                                    std::to_string(action.line) + ": cannot write " +
-                                    Printable(path) + ": " + written.error + "\n";
-        std::fputs(message.c_str(), stderr);
-        os::ExitProcess(os::Ending::kShotFailed);
-      }
+      TakeShot(action);
       return;
+  }
+}
+
+// Out of line, as few lessons take a picture: the page compiles a function
+// only when it is first called.
+void SessionMouse::TakeShot(const ReplayAction& action) {
+  // A picture asked for and not written must not pass for a good run.
+  const ReplayScript& s = lesson_->script;
+  const std::string& path = s.ShotPath(action);
+  if (const os::WriteResult written = lesson_->write_shot(path, gfx::Screen()); !written) {
+    const std::string message = "equipot: " + Printable(s.file_name) + ":" +
+                                std::to_string(action.line) + ": cannot write " + Printable(path) +
+                                ": " + written.error + "\n";
+    std::fputs(message.c_str(), stderr);
+    os::ExitProcess(os::Ending::kShotFailed);
   }
 }
 

@@ -112,6 +112,7 @@ class SessionMouse : public MouseDriver {
   void Pause(int64_t ms);
   void PlayLesson();
   void Take(const ReplayAction& action);
+  [[gnu::noinline]] void TakeShot(const ReplayAction& action);
   // The lesson's action just taken, as the recorder writes the real
   // pointer's; a move and a press in one poll waits for its release, to be
   // written as a click.

@@ -57,6 +57,12 @@ Command Session::Run() {
   const pc::SessionEnd ran = pc::RunSession(kResourceDir, display_, *mouse_, recorder_.get());
   recorder_.reset();
   if (ran.end.exit.reason == os::Ending::kRestart && next_) return *next_;
+  return Ended(ran, recording);
+}
+
+// Apart from Run, whose start the page compiles on the way to the first
+// frame: this only when the program has ended.
+Command Session::Ended(const pc::SessionEnd& ran, bool recording) {
   // The last screen stays until the page asks for the next session; the
   // recording is complete.
   Present();

@@ -17,6 +17,7 @@
 #include "pc/replay_script.h"
 #include "pc/session_mouse.h"
 #include "pc/session_recorder.h"
+#include "pc/session_run.h"
 #include "pointer/int33.h"
 #include "web/browser.h"
 #include "web/page_contract.h"
@@ -73,6 +74,9 @@ class Session : public pc::MouseHost {
   void LessonDone() override;
 
  private:
+  // After the program's end: the page told, then served until it asks for
+  // the next session.
+  [[gnu::noinline]] Command Ended(const pc::SessionEnd& ran, bool recording);
   // Takes the page's commands: pictures at once, a new session noted.
   void TakeCommands();
   // Shows what changed, then gives the browser one turn. The page sees the
