@@ -380,6 +380,9 @@ const ReadoutCase kReadoutCases[] = {
     // The pointer where the driver's reset put it, read before any command.
     {"AtStart", {MoveTo(320, 240)}, "320,240", gfx::kLightCyan},
     {"PlainMove", {MoveTo(300, 250), MoveTo(300, 250)}, "300,250", gfx::kLightCyan},
+    // A move along one axis alone is a move too.
+    {"UpOrDownAlone", {MoveTo(320, 250)}, "320,250", gfx::kLightCyan},
+    {"SidewaysAlone", {MoveTo(330, 240)}, "330,240", gfx::kLightCyan},
     {"AfterPlacement",
      {Click(100, 100), ClickReleasedAt(kKeypadOkX, kKeypadOkY, 300, 250, kLeft)},
      "300,250",
@@ -438,6 +441,16 @@ TEST(MainLoop, TaskDialogBringsTheLastLinesBackLightRed) {
     if (x < 0 || x > 639 || y < 0 || y > 479) continue;
     ASSERT_EQ(s.snapshots[0]->At(x, y), gfx::kLightRed) << i << ": " << x << "," << y;
   }
+}
+
+// Before any build there are no last lines: the task dialog's repaint is
+// the start-up screen again, down to the status strip.
+TEST(MainLoop, TaskDialogBeforeAnyBuildBringsNothingBack) {
+  const Session s = RunSession({Click(kTaskX, kToolbarY), Click(500, 280), Snap(MoveTo(300, 250))});
+  ASSERT_EQ(s.snapshots.size(), 1u);
+  StartUpOnly();
+  const auto diff = FirstDifference(*s.snapshots[0], gfx::Screen(), 0, 0, 639, 399);
+  EXPECT_FALSE(diff) << *diff;
 }
 
 struct EmptyingCase {

@@ -105,6 +105,8 @@ const PagingCase kPagingCases[] = {
      {1, 1, 1, 1, 1, 2}},
     {"ArrowCellEdgesReact", {Click(531, 246), Click(539, 259)}, {1, 2, 2}},
     {"RightButtonInert", {Click(535, 252, kRight), kDown}, {1, 1, 2}},
+    // The left button's last press stays on the arrow, where a right click must not act.
+    {"RightButtonAfterAnArrowInert", {kDown, Click(300, 200, kRight), kUp}, {1, 2, 2, 1}},
     {"OkOutlineInert", {Click(470, 280), Click(500, 290), Click(530, 280)}, {1, 1, 1, 1}},
     {"ToolbarInert", {Click(kClearX, kToolbarY), Click(kExitX, kToolbarY)}, {1, 1, 1}},
 };

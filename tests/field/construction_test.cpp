@@ -260,6 +260,35 @@ TEST_F(BuildTest, BuildingTwiceDrawsTheNewLinesOverTheOld) {
   ExpectLinePixels(canvas_, second);
 }
 
+// The trace potentials a build keeps are its own charges': a build after
+// the charges changed works each anew. Twice the charge and twice the
+// target trace nearly the same pixels, each at twice the potential, so a
+// potential kept from that build would send the next astray.
+TEST_F(BuildTest, ABuildAfterTheChargesChangedTakesNoPotentialFromTheBuildBefore) {
+  const auto stored = [] {
+    std::vector<std::string> points;
+    for (int k = 1; k < field::State().NextDrawn; ++k)
+      points.push_back(Where(field::State().DrawnPoints.x[k], field::State().DrawnPoints.y[k]));
+    return points;
+  };
+  SetCharges({{30, 300, 200}});
+  const BuildLog fresh = Build(100);
+  const std::vector<std::string> fresh_points = stored();
+  ASSERT_EQ(fresh.traces.size(), 1u);
+  ASSERT_EQ(fresh.traces[0].steps, 168);
+
+  SetUp();
+  SetCharges({{60, 300, 200}});
+  Build(200);
+  field::State().ChargeTable.value[1] = 30;
+  canvas_.Clear();
+  const BuildLog again = Build(100);
+  ASSERT_EQ(again.traces.size(), 1u);
+  EXPECT_EQ(again.traces[0].steps, 168);
+  EXPECT_EQ(stored(), fresh_points);
+  ExpectLinePixels(canvas_, again);
+}
+
 // Eighteen charges whose traces, several of them endless loops, need more
 // than the 5000 entries of DrawnPoints.
 const std::vector<Charge> kCrowded = {
