@@ -70,6 +70,7 @@ TEST(Options, EachCommandLineIsAcceptedOrRefusedWithItsReason) {
        "--screenshot-scale takes a whole number from 1 to 16, not '1.5'"},
       {{"--screenshot", "a.png", "--screenshot-scale"}, "--screenshot-scale needs a number"},
       {{"--help", "--pace", "5"}, ""},  // help says its piece whatever comes with it
+      {{"--version", "--show"}, ""},    // and so does the version
       // Options that would do nothing in the mode chosen.
       {{"--pace", "50"}, "--pace goes with --show: it paces a replay shown in the window"},
       {{"--replay", "s.txt", "--pace=50"},
@@ -126,6 +127,7 @@ TEST(Options, EachCommandLineIsAcceptedOrRefusedWithItsReason) {
       {{"--replay", "s.txt", "extra"},
        "stray argument 'extra': equipot takes options only (to replay a script: --replay extra)"},
       {{""}, "stray argument '': equipot takes options only"},
+      {{"-"}, "stray argument '-': equipot takes options only (to replay a script: --replay -)"},
       {{"\x1b[2J"},
        "stray argument '\\x1b[2J': equipot takes options only (to replay a script: "
        "--replay \\x1b[2J)"},

@@ -81,6 +81,7 @@ TEST(LessonLink, TheLessonIsFoundAfterAnyAddress) {
       {"file:///home/teacher/equipot.html#lesson=abc", "abc", std::nullopt},
       {"index.html?x=1&y=#lesson=abc&pace=0", "abc", 0},
       {"  \t#lesson=abc&pace=60000\r\n", "abc", 60000},
+      {"\v\f#lesson=abc\f\v", "abc", std::nullopt},
       {"#lesson=abc&pace=60001", "", std::nullopt, pace + "\"60001\""},
       {"#lesson=abc&pace=-1", "", std::nullopt, pace + "\"-1\""},
       {"#lesson=abc&pace=1e3", "", std::nullopt, pace + "\"1e3\""},
@@ -117,7 +118,8 @@ TEST(LessonLink, TheLessonIsFoundAfterAnyAddress) {
 }
 
 TEST(LessonLink, PlainPictureNames) {
-  for (const std::string name : {"a.png", "Field-2_b.PNG", "x.Png", "0.png", "-.png"}) {
+  for (const std::string name :
+       {"a.png", "Field-2_b.PNG", "x.Png", "0.png", "-.png", "AZaz09.png"}) {
     EXPECT_TRUE(pc::IsPlainPictureName(name)) << name;
   }
   for (const std::string name :

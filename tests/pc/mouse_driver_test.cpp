@@ -109,13 +109,16 @@ TEST(MouseDriver, RangesAreInclusiveWithBothEndsReachable) {
     SCOPED_TRACE(c.name);
     pc::MouseDriver d;
     Call(d, 0);
-    Call(d, 7, 0, static_cast<uint16_t>(c.x1), static_cast<uint16_t>(c.x2));
-    Call(d, 8, 0, static_cast<uint16_t>(c.y1), static_cast<uint16_t>(c.y2));
     using Point = std::pair<int, int>;
     auto position = [&d] {
       const Registers r = Call(d, 3);
       return Point(Signed(r.cx), Signed(r.dx));
     };
+    // Each range takes the pointer in as it is set, the other not yet given.
+    Call(d, 7, 0, static_cast<uint16_t>(c.x1), static_cast<uint16_t>(c.x2));
+    EXPECT_GE(position().first, c.lo_x);
+    EXPECT_LE(position().first, c.hi_x);
+    Call(d, 8, 0, static_cast<uint16_t>(c.y1), static_cast<uint16_t>(c.y2));
     // The pointer is inside at once, wherever it was.
     EXPECT_GE(position().first, c.lo_x);
     EXPECT_LE(position().first, c.hi_x);

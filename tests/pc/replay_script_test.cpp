@@ -64,6 +64,7 @@ TEST(ReplayScript, GoodLines) {
       {"  move\t-0   007 \t", {Act(Kind::kMove, 1, 0, 7)}},
       {"move 1 2# no space needed", {Act(Kind::kMove, 1, 1, 2)}},
       {"move 1 2\r\n", {Act(Kind::kMove, 1, 1, 2)}},
+      {"\vmove\f1\v2\f", {Act(Kind::kMove, 1, 1, 2)}},
       {"press left", {Act(Kind::kPress, 1)}},
       {"press right   # a comment", {Act(Kind::kPress, 1, 0, 0, Button::kRight)}},
       {"release middle", {Act(Kind::kRelease, 1, 0, 0, Button::kMiddle)}},
@@ -215,6 +216,7 @@ TEST(ReplayScript, BadLinesAreRefusedWithFileLineAndWhatWasExpected) {
        "s.txt:1: expected a file name without control characters after shot"},
       {"shot a\tb.png", "s.txt:1: expected a file name without control characters after shot"},
       {"shot a\x7f.png", "s.txt:1: expected a file name without control characters after shot"},
+      {"shot a\x1f.png", "s.txt:1: expected a file name without control characters after shot"},
       // Echoed words are cut short, and what a terminal would not show is escaped.
       {"move " + std::string(1000, '7') + " 1",
        "s.txt:1: expected X" + number + "\"" + std::string(40, '7') + "\"... (1000 bytes)"},
