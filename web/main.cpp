@@ -19,12 +19,8 @@ int main() {
     web::TakePointerEvents(dropped);
     request = web::TakeCommand();
   }
-  // Nothing above changes the program's state, so the first session starts
-  // from the process's own.
-  web::Session::Start start = web::Session::Start::kFreshProcess;
   for (;;) {
-    web::Session session(request, start);
+    web::Session session(request);
     request = session.Run();
-    start = web::Session::Start::kAfterSession;
   }
 }

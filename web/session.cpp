@@ -26,11 +26,11 @@ constexpr double kFrameMs = 16;
 
 void PageDisplay::Refresh(const gfx::Framebuffer&) { session_.Service(); }
 
-Session::Session(const Command& request, Start start) : display_(*this) {
-  // A fresh process's state is the reset one already: resetting it would
-  // only write the field's 1.9 MB of caches, untouched until a build, on the
-  // way to the first frame.
-  if (start == Start::kAfterSession) app::ResetProgramState();
+Session::Session(const Command& request) : display_(*this) {
+  // Also for the first session, whose state a fresh process has already:
+  // the field's caches' pages are then made here, before the first frame,
+  // rather than in the lesson's first build.
+  app::ResetProgramState();
   std::optional<pc::Lesson> lesson;
   if (std::optional<pc::ReplayScriptResult> loaded =
           request.lesson ? TakeReadLesson() : std::nullopt) {

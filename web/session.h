@@ -4,7 +4,6 @@
 // lesson, then the page's pointer) as its mouse. Every session is recorded,
 // so that the bar can hand it out as a replay script.
 
-#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -51,10 +50,7 @@ class PageDisplay : public gfx::Display {
 // asked for ends this one at its next button poll (os::Ending::kRestart).
 class Session : public pc::MouseHost {
  public:
-  // How the program's state stands when a session is made: as the process
-  // started (nothing has run the program yet), or as a session left it.
-  enum class Start : uint8_t { kFreshProcess, kAfterSession };
-  Session(const Command& request, Start start);
+  explicit Session(const Command& request);
   ~Session() override = default;
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

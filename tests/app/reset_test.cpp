@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "app/app_state.h"
@@ -139,29 +137,6 @@ TEST(Sessions, ASecondSessionStartsExactlyAsTheFirst) {
     EXPECT_NE(now.pointer.vector, nullptr);
     EXPECT_NE(now.graphics.display, nullptr);
   }
-}
-
-// The page's first session starts without a reset: the states a process
-// starts with must be the reset ones. Looked at in a process of its own, in
-// which nothing has run before; each state that differs is named.
-int DifferencesFromReset() {
-  int differences = 0;
-  auto check = [&differences](bool same, const char* name) {
-    if (same) return;
-    std::fprintf(stderr, "%s differs from a reset one\n", name);
-    ++differences;
-  };
-  check(field::State() == *std::make_unique<field::FieldState>(), "the field state");
-  check(app::State() == app::AppState{}, "the program state");
-  check(pointer::State() == pointer::PointerState{}, "the pointer state");
-  check(gfx::State() == gfx::GraphicsState{}, "the graphics state");
-  check(gfx::Screen().pixels == std::make_unique<gfx::Framebuffer>()->pixels, "the screen");
-  return differences;
-}
-
-TEST(SessionsDeathTest, AFreshProcessStartsInTheResetState) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(DifferencesFromReset()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
