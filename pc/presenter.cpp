@@ -1,6 +1,7 @@
 #include "pc/presenter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -16,6 +17,20 @@ constexpr int kArrowWidth = [] {
   return static_cast<int>(widest);
 }();
 
+// Whether two rows of the screen are the same, eight pixels at a time: the
+// page's C library compares a byte at a time, and a whole screen's rows in
+// the browser's first, unoptimised code took about half a millisecond.
+bool SameRow(const uint8_t* a, const uint8_t* b) {
+  static_assert(gfx::kScreenWidth % 8 == 0);
+  for (int x = 0; x < gfx::kScreenWidth; x += 8) {
+    uint64_t u = 0, v = 0;
+    std::memcpy(&u, a + x, 8);
+    std::memcpy(&v, b + x, 8);
+    if (u != v) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ScreenRect ArrowBox(int x, int y) {
@@ -28,7 +43,7 @@ ScreenRect ChangedRect(std::span<const uint8_t> now, std::span<const uint8_t> wa
     const size_t row = static_cast<size_t>(y) * gfx::kScreenWidth;
     const uint8_t* a = now.data() + row;
     const uint8_t* b = was.data() + row;
-    if (std::memcmp(a, b, gfx::kScreenWidth) == 0) continue;
+    if (SameRow(a, b)) continue;
     int first = 0, last = gfx::kScreenWidth - 1;
     while (a[first] == b[first]) ++first;
     while (a[last] == b[last]) --last;

@@ -45,6 +45,14 @@ TEST(Presenter, DrawsAgainWhatChangedAndNothingElse) {
        shown,
        {{0, 0, 640, 480}},
        false},
+      {"a pixel at each place of eight, one a row",
+       [](gfx::Framebuffer& s) {
+         for (int k = 0; k < 8; ++k) s.At(624 + k, 100 + k) = 4;
+       },
+       shown,
+       shown,
+       {{624, 100, 632, 108}},
+       false},
       {"changes apart: their bounding box",
        [](gfx::Framebuffer& s) {
          s.At(100, 50) = 2;
