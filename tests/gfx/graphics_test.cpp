@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "gfx/driver_file.h"
 #include "gfx/null_display.h"
@@ -18,7 +19,9 @@ namespace {
 
 using gfx::Screen;
 
-class GraphicsTest : public ::testing::Test {
+// Graphics started on a display of the test's kind.
+template <typename D>
+class GraphicsOn : public ::testing::Test {
  protected:
   void SetUp() override {
     gfx::ResetGraphics();
@@ -35,8 +38,9 @@ class GraphicsTest : public ::testing::Test {
     for (uint8_t p : Screen().pixels) n += p == colour;
     return n;
   }
-  gfx::NullDisplay display_;
+  D display_;
 };
+using GraphicsTest = GraphicsOn<gfx::NullDisplay>;
 
 TEST_F(GraphicsTest, InitGraphClearsToBlackAndSetsDefaults) {
   EXPECT_EQ(Count(gfx::kBlack), gfx::kScreenWidth * gfx::kScreenHeight);
@@ -182,6 +186,33 @@ TEST_F(GraphicsTest, CircleIsASymmetricClosedRingThatHoldsAFill) {
   EXPECT_EQ(Screen().At(300, 190), gfx::kDarkGrey);
 }
 
+// The ring of every charge glyph, pixel for pixel.
+TEST_F(GraphicsTest, TheRingOfRadiusFiveIsTheseElevenRows) {
+  constexpr std::string_view kRing =
+      "...#####..."
+      "..#.....#.."
+      ".#.......#."
+      "#.........#"
+      "#.........#"
+      "#.........#"
+      "#.........#"
+      "#.........#"
+      ".#.......#."
+      "..#.....#.."
+      "...#####...";
+  gfx::SetColor(gfx::kLightCyan);
+  gfx::Circle(300, 200, 5);
+  int inked = 0;
+  for (int dy = -5; dy <= 5; ++dy) {
+    for (int dx = -5; dx <= 5; ++dx) {
+      const bool ring = kRing[static_cast<size_t>((dy + 5) * 11 + dx + 5)] == '#';
+      inked += ring;
+      EXPECT_EQ(Screen().At(300 + dx, 200 + dy) == gfx::kLightCyan, ring) << dx << "," << dy;
+    }
+  }
+  EXPECT_EQ(Count(gfx::kLightCyan), inked);
+}
+
 TEST_F(GraphicsTest, FloodFillStopsAtTheBorderColourOnly) {
   gfx::SetColor(gfx::kLightCyan);
   gfx::Rectangle(10, 10, 20, 20);
@@ -290,29 +321,39 @@ TEST_F(GraphicsTest, TheStrokedFontIsReadOnceWhenFirstSelected) {
   EXPECT_TRUE(gfx::State().stroke_font.has_value());
 }
 
+// A display that keeps what its refreshes showed of pixel (0, 0) until it closes.
+struct WatchingDisplay : gfx::Display {
+  bool Open() override { return true; }
+  void Close() override { closed = true; }
+  void Refresh(const gfx::Framebuffer& screen) override {
+    if (closed) return;
+    if (refreshes++ == 0) first_pixel = screen.At(0, 0);
+    last_pixel = screen.At(0, 0);
+  }
+  int refreshes = 0;
+  uint8_t first_pixel = 0, last_pixel = 0;
+  bool closed = false;
+};
+
+using GraphicsDisplay = GraphicsOn<WatchingDisplay>;
+
 // A long drawing reaches the display while it goes on, not only at its end,
 // so that a window keeps showing a build.
-TEST(GraphicsDisplay, ALongDrawingIsShownAsItGoes) {
-  struct Watching : gfx::Display {
-    bool Open() override { return true; }
-    void Close() override {}
-    void Refresh(const gfx::Framebuffer& screen) override {
-      if (refreshes++ == 0) first_pixel = screen.At(0, 0);
-    }
-    int refreshes = 0;
-    uint8_t first_pixel = 0;
-  } display;
-  gfx::ResetGraphics();
-  gfx::SetDisplay(&display);
-  gfx::InitGraph(gfx::kVgaDriver, gfx::kVgaHiMode, EQUIPOT_RESOURCE_BUILD_DIR);
-  ASSERT_TRUE(gfx::State().initialised);
+TEST_F(GraphicsDisplay, ALongDrawingIsShownAsItGoes) {
   gfx::PutPixel(0, 0, gfx::kLightGreen);
   for (int i = 0; i < 1000; ++i) gfx::PutPixel(i % 640, 100, gfx::kLightRed);
-  EXPECT_GT(display.refreshes, 0);
-  EXPECT_LT(display.refreshes, 1000) << "refreshed at every operation";
-  EXPECT_EQ(display.first_pixel, gfx::kLightGreen) << "the refresh showed an older screen";
-  gfx::SetDisplay(nullptr);
-  gfx::ResetGraphics();
+  EXPECT_GT(display_.refreshes, 0);
+  EXPECT_LT(display_.refreshes, 1000) << "refreshed at every operation";
+  EXPECT_EQ(display_.first_pixel, gfx::kLightGreen) << "the refresh showed an older screen";
+}
+
+// Leaving graphics shows the last drawing, however few operations it took,
+// before the display closes.
+TEST_F(GraphicsDisplay, CloseGraphShowsTheLastScreenBeforeClosing) {
+  gfx::PutPixel(0, 0, gfx::kLightGreen);
+  gfx::CloseGraph();
+  EXPECT_TRUE(display_.closed);
+  EXPECT_EQ(display_.last_pixel, gfx::kLightGreen);
 }
 
 TEST(GraphicsFailure, EveryOperationAfterAFailedInitEndsTheProgram) {
