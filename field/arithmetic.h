@@ -40,9 +40,26 @@ struct Arithmetic {
   static Real6 Round(Extended x) { return ToReal6(x); }
 };
 
+// The exact way alone, each inline: the field library's loops for where the
+// fast path is off (LinkedExact's).
+struct ExactArithmetic {
+  using Exact = ExactSums<Arithmetic>;
+  static constexpr bool kExactLoopsApart = false;
+  template <typename T, typename FastWay, typename ExactWay>
+  [[gnu::always_inline]] static T FastOrExact(FastAndExact OperationCounts::*, FastWay,
+                                              ExactWay exact) {
+    return exact();
+  }
+  template <typename FastWay, typename ExactWay>
+  [[gnu::always_inline]] static bool Test(FastWay, ExactWay exact) {
+    return exact();
+  }
+};
+
 template <typename A>
 struct Counted {
   using Exact = ExactSums<Counted<A>>;
+  static constexpr bool kExactLoopsApart = false;
 
   static Extended Add(Extended a, Extended b) {
     return Tally(&OperationCounts::additions, A::Add(a, b));

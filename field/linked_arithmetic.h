@@ -36,10 +36,19 @@ struct LinkedExact {
   static ScoreChoice BetterScore(Real6 target, Real6 potential, Real6 before);
   static Real6 InitialBestScore(Real6 gap);
   static ChargeTerms CurrentChargeTerms();
+  // The sums of several pixels (potential_real6.h) the exact way alone, in
+  // loops of the library's own that take each exact way inline.
+  static void ScanSamples(const ChargeTerms& charges, int16_t px, const int16_t* py, int count,
+                          ScanSums* sums);
+  static void TracePotentials(const ChargeTerms& charges, const int16_t* px, const int16_t* py,
+                              int count, Real6* potentials);
 };
 
 struct LinkedArithmetic {
   using Exact = LinkedExact;
+  // With the fast path off, the sums of several pixels are Exact's own loops
+  // (sums.h): a call out of line for every term would slow the exact path.
+  static constexpr bool kExactLoopsApart = true;
 
   // A result of type T by the fast way, `fast(T&)` true where it is sure,
   // else by the exact way, `exact()`; kind names the result in the counts.

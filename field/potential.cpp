@@ -5,6 +5,7 @@
 #include "field/fast_path.h"
 #include "field/linked_arithmetic.h"
 #include "field/linked_precision.h"
+#include "field/sums.h"
 
 namespace field {
 
@@ -39,6 +40,14 @@ ScoreChoice LinkedExact::BetterScore(Real6 target, Real6 potential, Real6 before
 }
 Real6 LinkedExact::InitialBestScore(Real6 gap) { return ProgramExact::InitialBestScore(gap); }
 ChargeTerms LinkedExact::CurrentChargeTerms() { return ProgramExact::CurrentChargeTerms(); }
+void LinkedExact::ScanSamples(const ChargeTerms& charges, int16_t px, const int16_t* py, int count,
+                              ScanSums* sums) {
+  Sums<ExactArithmetic>::ScanSamples(charges, px, py, count, sums);
+}
+void LinkedExact::TracePotentials(const ChargeTerms& charges, const int16_t* px, const int16_t* py,
+                                  int count, Real6* potentials) {
+  Sums<ExactArithmetic>::TracePotentials(charges, px, py, count, potentials);
+}
 
 Extended TraceScore(Real6 target, Real6 potential) {
   return ProgramExact::TraceScore(target, potential);

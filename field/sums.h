@@ -246,6 +246,9 @@ struct Sums {
 
   static void ScanSamples(const ChargeTerms& charges, int16_t px, const int16_t* py, int count,
                           ScanSums* sums) {
+    if constexpr (A::kExactLoopsApart) {
+      if (!FastPathOn()) return A::Exact::ScanSamples(charges, px, py, count, sums);
+    }
     using sums_detail::Offset16;
     for (int k = 0; k < count; ++k) sums[k] = ScanSums{};
     // Charge by charge, each point's sums in slot order; the points side by
@@ -266,6 +269,9 @@ struct Sums {
 
   static void TracePotentials(const ChargeTerms& charges, const int16_t* px, const int16_t* py,
                               int count, Real6* potentials) {
+    if constexpr (A::kExactLoopsApart) {
+      if (!FastPathOn()) return A::Exact::TracePotentials(charges, px, py, count, potentials);
+    }
     using sums_detail::Offset16;
     for (int k = 0; k < count; ++k) potentials[k] = Real6();
     std::array<Real6, 9> r;
