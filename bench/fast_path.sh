@@ -4,17 +4,19 @@
 # portable working precision, with the fast path and with the exact path
 # alone; then the share of results the fast path left to the exact path.
 # Times are the best of RUNS (repetitions in process, whole processes for
-# the cold process column), which a busy machine disturbs least.
+# the cold process column), which a busy machine disturbs least. The two
+# precisions take turns, run by run, the one first and then the other, so
+# that a spell of load falls on both; and every timing runs on the one core
+# that was the least busy over a second before the start. The last column
+# puts the two fast paths side by side: the median, over the runs, of the
+# portable's time over the x87's of the same turn, which a spell of load
+# moves less than the ratio of the best.
 #
 #   bench/fast_path.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 build=${1:-build}
 runs=${2:-7}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# One core for every timing, where taskset is there.
-pin=()
-if command -v taskset >/dev/null; then pin=(taskset -c "$(($(nproc) - 1))"); fi
+. "$(dirname "$0")/timing_setup.sh"
 declare -A bench=([x87]=equipot_bench [portable]=equipot_bench_portable)
 declare -A cold=([x87]=equipot_cold_build [portable]=equipot_cold_build_portable)
 declare -A limit=([x87]=equipot_limit_bench [portable]=equipot_limit_bench_portable)
@@ -24,50 +26,63 @@ if [ -x "$build/bench/equipot_bench_x87" ]; then  # the program's precision is n
   limit=([x87]=equipot_limit_bench_x87 [portable]=equipot_limit_bench)
 fi
 for p in x87 portable; do
-  "${pin[@]}" "$build/bench/${bench[$p]}" --benchmark_filter='BM_Build|Term|BM_Distance|BM_SeedGap' \
-    --benchmark_repetitions="$runs" --benchmark_format=json >"$work/$p.json" 2>/dev/null
   "$build/bench/${limit[$p]}" --benchmark_filter='Count/(Demo|Heavy)' \
     --benchmark_format=json >"$work/count_$p.json" 2>/dev/null
+done
+for run in $(seq "$runs"); do
+  order=(x87 portable)
+  if [ $((run % 2)) -eq 0 ]; then order=(portable x87); fi
+  for p in "${order[@]}"; do
+    "${pin[@]}" "$build/bench/${bench[$p]}" --benchmark_filter='BM_Build|Term|BM_Distance|BM_SeedGap' \
+      --benchmark_format=json >"$work/${p}_$run.json" 2>/dev/null
+  done
   for field in demo heavy; do
     for path in "" --exact; do
-      for _ in $(seq "$runs"); do "${pin[@]}" "$build/bench/${cold[$p]}" "$field" $path; done \
-        >"$work/cold_${p}_${field}${path}.txt"
+      for p in "${order[@]}"; do
+        "${pin[@]}" "$build/bench/${cold[$p]}" "$field" $path >>"$work/cold_${p}_${field}${path}.txt"
+      done
     done
   done
 done
-/usr/bin/python3 - "$work" <<'PY'
-import json, re, sys
-work = sys.argv[1]
-def best(path):
+/usr/bin/python3 - "$work" "$runs" <<'PY'
+import json, re, statistics, sys
+work, runs = sys.argv[1], int(sys.argv[2])
+def times(path):
     out = {}
     for b in json.load(open(path))["benchmarks"]:
         if b.get("run_type") != "iteration":
             continue
         scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
-        t = b["real_time"] * scale
-        name = b["run_name"]
-        out[name] = min(out.get(name, t), t)
+        out[b["run_name"]] = b["real_time"] * scale
     return out
+# Each name's time in each run, in run order.
+t = {p: [times(f"{work}/{p}_{run}.json") for run in range(1, runs + 1)] for p in ("x87", "portable")}
+def turns(p, name):
+    return [r[name] for r in t[p]]
 def process_cold(p, field, path):
-    cold = [int(m.group(1)) for m in
+    return [int(m.group(1)) / 1000.0 for m in
             re.finditer(r"cold (\d+) us", open(f"{work}/cold_{p}_{field}{path}.txt").read())]
-    return min(cold) / 1000.0
-t = {p: best(f"{work}/{p}.json") for p in ("x87", "portable")}
-print("operation (ns each)        x87 fast  x87 exact  portable fast  portable exact  portable fast / x87 exact")
+def row(label, xf, xe, pf, pe):
+    # Run by run: the two of one turn ran one after the other.
+    ratio = statistics.median(p / x for x, p in zip(xf, pf))
+    print(f"{label:26} {min(xf):8.2f} {min(xe):10.2f} {min(pf):14.2f} {min(pe):15.2f}"
+          f" {min(pf) / min(xe):26.2f} {ratio:22.3f}")
+header = ("x87 fast  x87 exact  portable fast  portable exact  portable fast / x87 exact"
+          "  portable / x87 fast")
+print(f"{'operation (ns each)':26} {header}")
 for op in ("PotentialTerm", "SlopeTerm", "Distance", "SeedGap"):
-    xf, xe = t["x87"][f"BM_{op}/Fast"], t["x87"][f"BM_{op}/Exact"]
-    pf, pe = t["portable"][f"BM_{op}/Fast"], t["portable"][f"BM_{op}/Exact"]
-    print(f"{op:26} {xf:8.2f} {xe:10.2f} {pf:14.2f} {pe:15.2f} {pf / xe:26.2f}")
+    k = lambda p, path: turns(p, f"BM_{op}/{path}")
+    row(op, k("x87", "Fast"), k("x87", "Exact"), k("portable", "Fast"), k("portable", "Exact"))
 print()
-print("build (ms)                 x87 fast  x87 exact  portable fast  portable exact  portable fast / x87 exact")
+print(f"{'build (ms)':26} {header}")
 for field, cap in (("demo", "Demo"), ("heavy", "Heavy")):
     for kind in ("Warm", "Cold"):
-        key = lambda p, path: t[p][f"BM_Build/{cap}{kind}{path}"] / 1e6
-        xf, xe, pf, pe = key("x87", "Fast"), key("x87", "Exact"), key("portable", "Fast"), key("portable", "Exact")
-        print(f"{field + ' ' + kind.lower():26} {xf:8.2f} {xe:10.2f} {pf:14.2f} {pe:15.2f} {pf / xe:26.2f}")
-    xf, xe = process_cold("x87", field, ""), process_cold("x87", field, "--exact")
-    pf, pe = process_cold("portable", field, ""), process_cold("portable", field, "--exact")
-    print(f"{field + ' cold process':26} {xf:8.2f} {xe:10.2f} {pf:14.2f} {pe:15.2f} {pf / xe:26.2f}")
+        k = lambda p, path: [v / 1e6 for v in turns(p, f"BM_Build/{cap}{kind}{path}")]
+        row(f"{field} {kind.lower()}", k("x87", "Fast"), k("x87", "Exact"), k("portable", "Fast"),
+            k("portable", "Exact"))
+    row(f"{field} cold process", process_cold("x87", field, ""),
+        process_cold("x87", field, "--exact"), process_cold("portable", field, ""),
+        process_cold("portable", field, "--exact"))
 print()
 print("left to the exact path (%)  terms  distances  seed gaps  trace scores")
 for p in ("x87", "portable"):
@@ -77,3 +92,4 @@ for p in ("x87", "portable"):
         print(f"{p + ' ' + name:27} {g('terms_exact_pct'):>6} {g('distances_exact_pct'):>10} "
               f"{g('gaps_exact_pct'):>10} {g('scores_exact_pct'):>13}")
 PY
+echo "load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"
