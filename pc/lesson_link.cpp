@@ -109,8 +109,11 @@ std::optional<std::string> Base64UrlFault(std::string_view text) {
 }
 
 std::string DecodeBase64Url(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() / 4 * 3 + 2);
+  // Made at its most and written in place, then cut: the page's library
+  // appends a character to a string by a call, each a trip out to the page's
+  // script and back under its exceptions.
+  std::string out(text.size() / 4 * 3 + 2, '\0');
+  size_t n = 0;
   uint32_t bits = 0;
   int count = 0;
   for (const char c : text) {
@@ -120,9 +123,10 @@ std::string DecodeBase64Url(std::string_view text) {
     count += 6;
     if (count >= 8) {
       count -= 8;
-      out += static_cast<char>((bits >> count) & 0xFF);
+      out[n++] = static_cast<char>((bits >> count) & 0xFF);
     }
   }
+  out.resize(n);
   return out;
 }
 
