@@ -290,8 +290,13 @@ class LineParser {
   // key for a value below zero, OK.
   void Type(int value) {
     Click(lesson::kKeypadClear);
-    for (const char digit : std::to_string(value < 0 ? -value : value)) {
-      Click(lesson::Centre(lesson::DigitKey(digit - '0').hit));
+    // The digits in place, not in a string: the clicks are then plain calls,
+    // where under the page's exceptions each was a trip out to its script.
+    char digits[16];
+    const char* const end =
+        std::to_chars(std::begin(digits), std::end(digits), value < 0 ? -value : value).ptr;
+    for (const char* digit = digits; digit != end; ++digit) {
+      Click(lesson::Centre(lesson::DigitKey(*digit - '0').hit));
     }
     if (value < 0) Click(lesson::Centre(lesson::MinusKey().hit));
     Click(lesson::kKeypadOk);
