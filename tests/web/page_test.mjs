@@ -323,10 +323,10 @@ class Page {
     return [left + (Math.ceil((x * w) / WIDTH) + 0.5) / dpr, top + (Math.ceil((y * h) / HEIGHT) + 0.5) / dpr];
   }
 
-  async click(x, y) {
+  async click(x, y, button = "left") {
     const seen = await this.events();
     const [cx, cy] = await this.at(x, y);
-    await this.page.mouse.click(cx, cy);
+    await this.page.mouse.click(cx, cy, { button });
     await this.settled(seen);
   }
 
@@ -451,6 +451,22 @@ async function demoByPointer(run) {
   const { pixels } = run.native.replay(`click ${DEMO}\nclick ${OK}\n`.replace(/,/g, " "));
   await run.sameScreen(pixels, "clicks on the canvas: the demonstration build as --replay draws it");
   return pixels;
+}
+
+// The mouse's middle button on a charge does nothing, its right button
+// deletes the charge, as the native program's buttons do.
+async function mouseButtons(run) {
+  const { page } = run;
+  await page.open();
+  const charge = [300, 200];
+  await page.click(...charge);
+  await page.click(...OK);
+  await page.click(...charge, "middle");
+  let script = `click ${charge[0]} ${charge[1]}\nclick ${OK[0]} ${OK[1]}\nclick ${charge[0]} ${charge[1]} middle\n`;
+  await run.sameScreen(run.native.replay(script).pixels, "the middle button on a charge does nothing");
+  await page.click(...charge, "right");
+  script += `click ${charge[0]} ${charge[1]} right\n`;
+  await run.sameScreen(run.native.replay(script).pixels, "the right button deletes the charge under the pointer");
 }
 
 async function savePicture(run, expected) {
@@ -910,6 +926,7 @@ async function main() {
         await printed(run, { Page }, work);
         await touchTap(run);
         await touchAlone(run, { Page });
+        await mouseButtons(run);
         await endAndNewSession(run);
         await endings(run, { Page, linkData });
         await fullScreen(run, { Page });
