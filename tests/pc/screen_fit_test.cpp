@@ -133,6 +133,26 @@ TEST(ScreenFit, WholeFactorsWhereTheyFillNinetyPercent) {
   }
 }
 
+// A room or a bar that comes a hair off whole device pixels in doubles is
+// the whole pixels it means: 1000 CSS px at 1.15 is 1149.999..., a bar of
+// 50 at 1.1 is 55.000...
+TEST(ScreenFit, RoomsAndBarsTakeTheWholeDevicePixelsTheyMean) {
+  const ScreenFit room = FitScreen({1000, 700, 1.15}, {});
+  EXPECT_EQ(room.room_width, 1150);
+  EXPECT_EQ(room.room_height, 805);
+  const ScreenFit bar = FitScreen({1000, 700, 1.1}, {50, 50});
+  ASSERT_EQ(bar.bar_place, BarPlace::kBeside);
+  EXPECT_EQ(bar.bar.w, 55);
+}
+
+// Where the bar below and the bar beside leave the same picture, it goes below.
+TEST(ScreenFit, ATieLeavesTheBarBelow) {
+  const ScreenFit fit = FitScreen({700, 560, 1}, {40, 50});
+  EXPECT_EQ(fit.picture.w, 640);
+  EXPECT_EQ(fit.bar_place, BarPlace::kBelow);
+  EXPECT_EQ(fit.bar, (DeviceRect{0, 500, 700, 40}));
+}
+
 TEST(ScreenFit, DegenerateRoomsStillGiveAPicture) {
   for (const Room& room : {Room{0, 0, 1}, Room{-5, 10, 1}, Room{100, 100, 0}, Room{100, 100, NAN},
                            Room{INFINITY, 100, 1}}) {
