@@ -134,8 +134,8 @@ TEST(ScreenFit, WholeFactorsWhereTheyFillNinetyPercent) {
 }
 
 // A room or a bar that comes a hair off whole device pixels in doubles is
-// the whole pixels it means: 1000 CSS px at 1.15 is 1149.999..., a bar of
-// 50 at 1.1 is 55.000...
+// the whole pixels it means: 1000 CSS px at 1.15 is 1149.999..., and a bar
+// of 50 at 1.1 is 55.000...
 TEST(ScreenFit, RoomsAndBarsTakeTheWholeDevicePixelsTheyMean) {
   const ScreenFit room = FitScreen({1000, 700, 1.15}, {});
   EXPECT_EQ(room.room_width, 1150);
