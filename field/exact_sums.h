@@ -58,10 +58,10 @@ struct ExactSums {
   }
 
   // The fast way's rounding of a score exact in doubles that ToReal6Within
-  // cannot round (a tie), in the bare operations: uncounted, as a count takes
-  // the score's exact way beside it.
+  // cannot round (a tie): the library's own score, in the bare operations,
+  // uncounted, as a count takes the score's exact way beside it.
   static Real6 RoundedScore(Real6 target, Real6 potential) {
-    return ToReal6(ExtAbs(ExtSub(ExtAbs(FromReal6(target)), ExtAbs(FromReal6(potential)))));
+    return ToReal6(field::TraceScore(target, potential));
   }
 
   static ScoreChoice BetterScore(Real6 target, Real6 potential, Real6 before) {
