@@ -129,17 +129,6 @@ function loadProgram() {
   return { compiled, files, code };
 }
 
-// A new file or folder made by the file system's own node, not by its mkdir
-// or open, which look the name up first: a lookup of a name not there
-// throws, and a debugger records each throw, stack and all.
-const DIRECTORY_MODE = 0o40777;
-const FILE_MODE = 0o100666;
-function makeNode(FS, path, mode) {
-  const at = path.lastIndexOf("/");
-  const parent = FS.lookupPath(path.slice(0, at) || "/").node;
-  parent.node_ops.mknod(parent, path.slice(at + 1), mode, 0);
-}
-
 function start() {
   performance.mark("equipot:page-script");
   document.documentElement.lang = language;
@@ -167,19 +156,9 @@ function start() {
       equipot: bridge,
       preRun: [() => {
         const FS = window.Module.FS;
-        makeNode(FS, PLACE.resources, DIRECTORY_MODE);
-        RESOURCES.forEach((name, i) => {
-          const path = `${PLACE.resources}/${name}`;
-          makeNode(FS, path, FILE_MODE);
-          FS.writeFile(path, files[i]);
-        });
+        FS.mkdir(PLACE.resources);
+        RESOURCES.forEach((name, i) => FS.writeFile(`${PLACE.resources}/${name}`, files[i]));
       }],
-      // main returns when the program first waits (Asyncify) and the runtime
-      // stays: that exit is no ending to unwind by throwing. Any other fault
-      // is thrown as before.
-      quit: (status, thrown) => {
-        if (thrown.name !== "ExitStatus") throw thrown;
-      },
       print: (line) => console.log(line),
       printErr: (line) => console.warn(line),
       onAbort: (what) => setMessage(`equipot: ${what}`),
