@@ -184,6 +184,55 @@ TEST_F(PointerTest, SetBShowAndHideSendEveryTime) {
   EXPECT_FALSE(pointer::MouseServices().cursor_shown);
 }
 
+// Both sets steer one pointer: their shows and hides meet in the driver's
+// counter, while set A's note of its own show decides only what set A sends.
+TEST_F(PointerTest, ShowsAndHidesOfBothSetsMeetInTheDriversOneCounter) {
+  using Step = void (*)();
+  const Step kShowA = pointer::MouseShowCursor, kHideA = pointer::MouseHideCursor;
+  const Step kShowB = pointer::PointerShow, kHideB = pointer::PointerHide;
+  struct Case {
+    std::string name;
+    std::vector<Step> steps;
+    std::vector<int> counter;  // the driver's, after each step
+    bool shown_by_a;           // set A's note at the end
+  };
+  const std::vector<Case> cases = {
+      {"set A's show, and a second that sends nothing", {kShowA, kShowA}, {0, 0}, true},
+      {"set A's hide before any show of its own", {kHideA}, {-1}, false},
+      {"set B's show while visible, then one hide", {kShowA, kShowB, kHideB}, {0, 0, -1}, true},
+      {"two hides need both shows",
+       {kShowA, kHideA, kHideB, kShowB, kShowA},
+       {0, -1, -2, -1, 0},
+       true},
+      {"set B's hide and show leave set A's note standing",
+       {kShowA, kHideB, kShowB, kHideA},
+       {0, -1, 0, -1},
+       false},
+      {"set B's show is not set A's", {kShowB, kHideB, kShowA}, {0, -1, 0}, true},
+      {"placing a charge",
+       {kShowA, kHideB, kShowB, kHideB, kShowB, kHideA, kShowA},
+       {0, -1, 0, -1, 0, -1, 0},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver_ = pc::MouseDriver();
+    InstallDriver();
+    pointer::MouseServices() = {};
+    bool present = false;
+    uint8_t buttons = 0;
+    pointer::PointerReset(present, buttons);
+    ASSERT_FALSE(driver_.PointerVisible()) << "hidden after the reset";
+    ASSERT_EQ(c.steps.size(), c.counter.size());
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      c.steps[i]();
+      EXPECT_EQ(driver_.state().visibility, c.counter[i]) << "step " << i;
+      EXPECT_EQ(driver_.PointerVisible(), c.counter[i] == 0) << "step " << i;
+    }
+    EXPECT_EQ(pointer::MouseServices().cursor_shown, c.shown_by_a);
+  }
+}
+
 // The button byte goes in as the whole of BX and comes back as the status.
 TEST_F(PointerTest, PressInfoAnswersTheStatusAndTheLastPress) {
   struct Case {
@@ -275,6 +324,7 @@ TEST_F(PointerTest, WaitReleaseReturnsOnThePollAfterTheLastButtonGoesUp) {
        {pc::Button::kLeft, pc::Button::kRight},
        {{2, pc::Button::kLeft}, {5, pc::Button::kRight}},
        5},
+      {"middle up at the second poll", {pc::Button::kMiddle}, {{2, pc::Button::kMiddle}}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
