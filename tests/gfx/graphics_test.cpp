@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <string_view>
 
 #include "gfx/driver_file.h"
@@ -299,6 +302,88 @@ TEST_F(GraphicsTest, UserFontKeepsItsNumberAndFallsBackWhenMissing) {
   gfx::OutTextXY(5, 5, "A");  // drawn in the 8x8 font, no crash
   int white = Count(gfx::kWhite);
   EXPECT_GT(white, 0);
+  // The same pixels as font 0 itself draws there.
+  const gfx::Framebuffer fallback = Screen();
+  Screen() = gfx::Framebuffer{};
+  gfx::SetTextStyle(gfx::kDefaultFont, gfx::kHorizontal, 1);
+  gfx::OutTextXY(5, 5, "A");
+  EXPECT_TRUE(Screen().pixels == fallback.pixels);
+}
+
+// The text style last set picks the font; the ink is the current colour,
+// never the fill colour, and the text's top-left corner is where it is put.
+TEST_F(GraphicsTest, TextIsDrawnAtItsTopLeftInTheCurrentColour) {
+  // The triangles at 1Eh and 1Fh, as font 0 holds them.
+  constexpr std::array<uint8_t, 8> kUp = {0x00, 0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x00, 0x00};
+  constexpr std::array<uint8_t, 8> kDown = {0x00, 0xFF, 0xFF, 0x7E, 0x3C, 0x18, 0x00, 0x00};
+  const auto triangles = [&](int x, int y, uint8_t colour) {
+    gfx::Framebuffer want;
+    for (int row = 0; row < 8; ++row) {
+      for (int col = 0; col < 8; ++col) {
+        const int bit = 0x80 >> col;
+        if (kUp[static_cast<size_t>(row)] & bit) want.At(x + col, y + row) = colour;
+        if (kDown[static_cast<size_t>(row)] & bit) want.At(x + 8 + col, y + row) = colour;
+      }
+    }
+    return want;
+  };
+  const auto stroked = gfx::LoadStrokeFont(std::string(EQUIPOT_RESOURCE_BUILD_DIR) + "/bdld" +
+                                           gfx::kStrokeFontExtension);
+  ASSERT_TRUE(stroked);
+  const int font = gfx::InstallUserFont("bdld");
+
+  struct Case {
+    const char* name;
+    bool stroked;
+    uint8_t colour, fill;
+    int x, y;
+  };
+  const Case cases[] = {
+      {"font 0 in light cyan", false, gfx::kLightCyan, gfx::kLightGrey, 100, 50},
+      {"stroked in red", true, gfx::kRed, gfx::kLightBlue, 300, 200},
+      {"font 0 again after the stroked font", false, gfx::kDarkGrey, gfx::kLightCyan, 17, 431},
+      {"stroked in light grey", true, gfx::kLightGrey, gfx::kDarkGrey, 41, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen() = gfx::Framebuffer{};
+    gfx::SetTextStyle(c.stroked ? font : gfx::kDefaultFont, gfx::kHorizontal, 1);
+    gfx::SetFillStyle(gfx::kSolidFill, c.fill);
+    gfx::SetColor(c.colour);
+    if (!c.stroked) {
+      gfx::OutTextXY(c.x, c.y, "\x1E\x1F");
+      EXPECT_TRUE(Screen().pixels == triangles(c.x, c.y, c.colour).pixels);
+      continue;
+    }
+    // Ж then Д (86h, 84h): every point of their strokes is inked, the
+    // second glyph one pen advance on, and nothing lies outside the points.
+    gfx::OutTextXY(c.x, c.y, "\x86\x84");
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN, pen = c.x;
+    for (const size_t code : {size_t{0x86}, size_t{0x84}}) {
+      const gfx::StrokeGlyph& glyph = stroked->glyphs[code];
+      ASSERT_FALSE(glyph.strokes.empty()) << code;
+      for (const auto& stroke : glyph.strokes) {
+        for (const gfx::StrokePoint p : stroke) {
+          const int px = pen + p.x, py = c.y + p.y;
+          EXPECT_EQ(Screen().At(px, py), c.colour) << code << ": " << px << "," << py;
+          left = std::min(left, px), right = std::max(right, px);
+          top = std::min(top, py), bottom = std::max(bottom, py);
+        }
+      }
+      pen += glyph.advance;
+    }
+    int inked = 0;
+    for (int y = 0; y < gfx::kScreenHeight; ++y) {
+      for (int x = 0; x < gfx::kScreenWidth; ++x) {
+        const uint8_t p = Screen().At(x, y);
+        if (p == gfx::kBlack) continue;
+        ++inked;
+        EXPECT_EQ(p, c.colour) << x << "," << y;
+        EXPECT_TRUE(x >= left && x <= right && y >= top && y <= bottom) << x << "," << y;
+      }
+    }
+    EXPECT_GT(inked, 20);
+  }
 }
 
 // The stroked font is read when it is first selected and kept: the file
@@ -368,6 +453,13 @@ TEST(GraphicsFailure, EveryOperationAfterAFailedInitEndsTheProgram) {
       {"SetColor", [] { gfx::SetColor(8); }},
       {"OutTextXY", [] { gfx::OutTextXY(0, 0, "x"); }},
       {"CloseGraph", [] { gfx::CloseGraph(); }},
+      {"Line", [] { gfx::Line(0, 0, 5, 3); }},
+      {"Rectangle", [] { gfx::Rectangle(0, 0, 5, 3); }},
+      {"Circle", [] { gfx::Circle(20, 20, 5); }},
+      {"FloodFill", [] { gfx::FloodFill(20, 20, 11); }},
+      {"PutPixel", [] { gfx::PutPixel(1, 1, 10); }},
+      {"InstallUserFont", [] { gfx::InstallUserFont("bdld"); }},
+      {"SetTextStyle", [] { gfx::SetTextStyle(gfx::kDefaultFont, gfx::kHorizontal, 1); }},
   };
   for (const Op& op : ops) {
     gfx::ResetGraphics();
