@@ -56,6 +56,7 @@ const EntryCase kEntryCases[] = {
     {"ChargeOkAtOnce", Variant::kCharge, {}, 30},
     {"PotentialOkAtOnce", Variant::kPotential, {}, 100},
     {"DigitsBeforeClearDoNothing", Variant::kCharge, {Digit(1), Digit(2), kZero}, 30},
+    {"PotentialDigitsBeforeClearDoNothing", Variant::kPotential, {Digit(1), kZero}, 100},
     {"ChargeTwoDigits", Variant::kCharge, {kClr, Digit(1), Digit(2), Digit(3)}, 12},
     {"PotentialThreeDigits", Variant::kPotential, {kClr, Digit(1), Digit(2), Digit(3)}, 123},
     {"PotentialFourthDigitIgnored",
@@ -64,6 +65,11 @@ const EntryCase kEntryCases[] = {
      123},
     {"LeadingZerosUseNoPosition", Variant::kCharge, {kClr, kZero, kZero, Digit(5), Digit(7)}, 57},
     {"InnerZeroUsesAPosition", Variant::kCharge, {kClr, Digit(5), kZero, Digit(7)}, 50},
+    // 0 uses no position, 9 and the two zeros the three left; 7 is one too many.
+    {"ZerosAfterADigitFillThePositions",
+     Variant::kPotential,
+     {kClr, kZero, Digit(9), kZero, kZero, Digit(7), kMinus, kPlus, kMinus},
+     -900},
     {"DigitAfterMinusGoesOnTheSignedValue",
      Variant::kPotential,
      {kClr, Digit(2), kMinus, Digit(5)},
@@ -89,6 +95,15 @@ const EntryCase kEntryCases[] = {
     {"RowAboveOkAreaDoesNotEnd", Variant::kCharge, {Click(370, 240), kClr, Digit(6)}, 6},
     {"OkAreaLeftEdgeDoesNotEnd", Variant::kCharge, {Click(320, 245), kClr, Digit(6)}, 6},
     {"RightButtonIgnored", Variant::kCharge, {kClr, Click(232, 190, kRight), Digit(4)}, 4},
+    // The left button's last press is still on the "1", where a right click must not act.
+    {"RightButtonAfterADigitIgnored",
+     Variant::kCharge,
+     {kClr, Digit(1), Click(300, 200, kRight)},
+     1},
+    {"ActsWherePressedNotWhereReleased",
+     Variant::kCharge,
+     {kClr, ClickReleasedAt(232, 190, 289, 238, kLeft)},
+     1},
     {"ChordIgnored", Variant::kPotential, {kClr, Click(232, 190, kBoth), Digit(4)}, 4},
     {"MovesIgnored", Variant::kCharge, {kClr, MoveTo(232, 190), Digit(4)}, 4},
 };
@@ -258,6 +273,20 @@ TEST(Keypad, PanelAsDrawnInBothVariants) {
     diff = FirstDifference(*s.snapshots[1], changed, 200, 120, 440, 290);
     EXPECT_FALSE(diff) << "after -7: " << *diff;
   }
+}
+
+// The widest value, -999, fills the readout to x 283; the clear that follows
+// must wipe all of it.
+TEST(Keypad, ReadoutShowsTheWidestValueAndWipesIt) {
+  const Session s = RunSession({Click(kBuildX, kToolbarY), kClr, Digit(9), Digit(9), Digit(9),
+                                kMinus, Snap(kClr), Snap(kOk)});
+  ASSERT_EQ(s.snapshots.size(), 2u);
+  auto diff = FirstDifference(*s.snapshots[0], ReferencePanel(Variant::kPotential, "-999"), 200,
+                              120, 440, 290);
+  EXPECT_FALSE(diff) << "-999: " << *diff;
+  diff = FirstDifference(*s.snapshots[1], ReferencePanel(Variant::kPotential, "0"), 200, 120, 440,
+                         290);
+  EXPECT_FALSE(diff) << "cleared: " << *diff;
 }
 
 }  // namespace

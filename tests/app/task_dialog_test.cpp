@@ -104,10 +104,17 @@ const PagingCase kPagingCases[] = {
      {Click(530, 252), Click(535, 245), Click(535, 260), Click(535, 200), kDown},
      {1, 1, 1, 1, 1, 2}},
     {"ArrowCellEdgesReact", {Click(531, 246), Click(539, 259)}, {1, 2, 2}},
+    {"UpArrowOutlinesInert",
+     {kDown, Click(530, 137), Click(535, 130), Click(535, 145), kUp},
+     {1, 2, 2, 2, 2, 1}},
+    {"UpArrowCellEdgesReact", {kDown, Click(531, 131), kDown, Click(539, 144)}, {1, 2, 1, 2, 1}},
+    {"ActsWherePressedNotWhereReleased", {ClickReleasedAt(535, 252, 300, 200, kLeft)}, {1, 2}},
     {"RightButtonInert", {Click(535, 252, kRight), kDown}, {1, 1, 2}},
     // The left button's last press stays on the arrow, where a right click must not act.
     {"RightButtonAfterAnArrowInert", {kDown, Click(300, 200, kRight), kUp}, {1, 2, 2, 1}},
-    {"OkOutlineInert", {Click(470, 280), Click(500, 290), Click(530, 280)}, {1, 1, 1, 1}},
+    {"OkOutlineInert",
+     {Click(470, 280), Click(500, 270), Click(500, 290), Click(530, 280)},
+     {1, 1, 1, 1, 1}},
     {"ToolbarInert", {Click(kClearX, kToolbarY), Click(kExitX, kToolbarY)}, {1, 1, 1}},
 };
 
@@ -116,11 +123,15 @@ INSTANTIATE_TEST_SUITE_P(Rule, Paging, testing::ValuesIn(kPagingCases),
 
 TEST(TaskDialog, OkClosesFromAnyCounter) {
   for (const std::vector<Action>& before : {std::vector<Action>{}, {kDown}, {kUp, kUp}}) {
-    std::vector<Action> script{kOpen};
-    script.insert(script.end(), before.begin(), before.end());
-    script.push_back(Click(471, 289));  // the interior's far corner
-    const Session s = RunSession(script, End::kAtNextCall);
-    EXPECT_EQ(s.functions().back(), 3) << "still open after " << before.size() << " arrows";
+    // Each corner of the interior.
+    for (const app::Point at : {app::Point{471, 289}, {529, 271}, {471, 271}, {529, 289}}) {
+      std::vector<Action> script{kOpen};
+      script.insert(script.end(), before.begin(), before.end());
+      script.push_back(Click(at.x, at.y));
+      const Session s = RunSession(script, End::kAtNextCall);
+      EXPECT_EQ(s.functions().back(), 3)
+          << "still open after " << before.size() << " arrows, at " << at.x << "," << at.y;
+    }
   }
 }
 
