@@ -1,6 +1,7 @@
 // How the tracer chooses between neighbours whose scores meet: builds where
-// two neighbours mirror each other across the charges' row or column, so
-// their potentials, and so their scores, are exactly equal.
+// two neighbours mirror each other across a row, a column or a diagonal
+// through the charges, so their potentials, and so their scores, are exactly
+// equal.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -32,6 +33,35 @@ field::Extended Score(int16_t target, int16_t x, int16_t y) {
   return field::TraceScore(field::IntToReal6(target), field_test::TracePotential(x, y));
 }
 
+// No neighbour of (cx, cy) scores below `best`.
+void ExpectNoNeighbourBelow(int16_t target, int16_t cx, int16_t cy, field::Extended best) {
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if (dx == 0 && dy == 0) continue;
+      const auto x = static_cast<int16_t>(cx + dx), y = static_cast<int16_t>(cy + dy);
+      EXPECT_FALSE(field::ExtLess(Score(target, x, y), best)) << x << "," << y;
+    }
+  }
+}
+
+struct WantTrace {
+  int16_t seed_x, seed_y, steps, end_x, end_y;
+};
+
+void ExpectTraces(const BuildLog& log, std::initializer_list<WantTrace> want) {
+  ASSERT_EQ(log.traces.size(), want.size());
+  size_t i = 0;
+  for (const WantTrace& w : want) {
+    SCOPED_TRACE(i + 1);
+    const field::TraceEnd& t = log.traces[i++];
+    EXPECT_EQ(t.seed_x, w.seed_x);
+    EXPECT_EQ(t.seed_y, w.seed_y);
+    EXPECT_EQ(t.steps, w.steps);
+    EXPECT_EQ(t.end_x, w.end_x);
+    EXPECT_EQ(t.end_y, w.end_y);
+  }
+}
+
 // One charge of 25 at (437, 228) with target 154: the scan finds its seed at
 // (420, 228), on the charge's own row. At the second step the two
 // neighbours towards the charge, (421, 227) and (421, 229), mirror each
@@ -44,21 +74,10 @@ TEST_F(BuildTest, EqualNeighbourScoresKeepTheEarlierOffset) {
   const field::Extended up = Score(154, 421, 227), down = Score(154, 421, 229);
   EXPECT_TRUE(field::ExtEqual(up, down));
   EXPECT_TRUE(field::ExtEqual(field::FromReal6(field::ToReal6(up)), up)) << "no rounding";
-  for (const int16_t y : std::initializer_list<int16_t>{227, 228, 229}) {
-    for (const int16_t x : std::initializer_list<int16_t>{419, 420, 421}) {
-      if (x == 420 && y == 228) continue;
-      EXPECT_FALSE(field::ExtLess(Score(154, x, y), up)) << x << "," << y;
-    }
-  }
+  ExpectNoNeighbourBelow(154, 420, 228, up);
 
   const BuildLog log = Build(154);
-  ASSERT_EQ(log.traces.size(), 1u);
-  const field::TraceEnd& t = log.traces[0];
-  EXPECT_EQ(t.seed_x, 420);
-  EXPECT_EQ(t.seed_y, 228);
-  EXPECT_EQ(t.steps, 92);
-  EXPECT_EQ(t.end_x, 421);
-  EXPECT_EQ(t.end_y, 229);
+  ExpectTraces(log, {{420, 228, 92, 421, 229}});
   EXPECT_EQ(Moves(log.steps[0], 92),
             "59888988989999969669666666663663633333232232222222212212111114144144444444744747777787"
             "887888");
@@ -79,34 +98,37 @@ TEST_F(BuildTest, TheUnroundedScoreIsComparedWithTheRoundedBest) {
   const field::Extended left = Score(65, 233, 134), right = Score(65, 235, 134);
   EXPECT_TRUE(field::ExtEqual(left, right));
   EXPECT_TRUE(field::ExtLess(left, field::FromReal6(field::ToReal6(left)))) << "rounds upward";
-  for (const int16_t y : std::initializer_list<int16_t>{134, 135, 136}) {
-    for (const int16_t x : std::initializer_list<int16_t>{233, 234, 235}) {
-      if (x == 234 && y == 135) continue;
-      EXPECT_FALSE(field::ExtLess(Score(65, x, y), left)) << x << "," << y;
-    }
-  }
+  ExpectNoNeighbourBelow(65, 234, 135, left);
 
   const BuildLog log = Build(65);
-  struct Want {
-    int16_t seed_x, seed_y, steps, end_x, end_y;
-  };
-  const Want want[] = {
-      {105, 252, 191, 219, 401},
-      {108, 240, 201, 219, 401},
-      {114, 222, 480, 249, 401},
-      {234, 135, 371, 249, 401},
-  };
-  ASSERT_EQ(log.traces.size(), std::size(want));
-  for (size_t i = 0; i < std::size(want); ++i) {
-    SCOPED_TRACE(i + 1);
-    EXPECT_EQ(log.traces[i].seed_x, want[i].seed_x);
-    EXPECT_EQ(log.traces[i].seed_y, want[i].seed_y);
-    EXPECT_EQ(log.traces[i].steps, want[i].steps);
-    EXPECT_EQ(log.traces[i].end_x, want[i].end_x);
-    EXPECT_EQ(log.traces[i].end_y, want[i].end_y);
-  }
+  ExpectTraces(log, {
+                        {105, 252, 191, 219, 401},
+                        {108, 240, 201, 219, 401},
+                        {114, 222, 480, 249, 401},
+                        {234, 135, 371, 249, 401},
+                    });
   EXPECT_EQ(Moves(log.steps[3], 24), "599999999999999999933333");
   EXPECT_EQ(field::State().NextDrawn, 1 + 191 + 201 + 480 + 371);
+}
+
+// Charges of -38 at (352, 119) and 33 at (365, 132), target -300: both lie on
+// the diagonal x - y = 233, and so does (361, 128), where the only trace
+// stands at its third step. Its neighbours below, (361, 129), and to the
+// right, (362, 128), mirror each other across that diagonal and score exactly
+// alike, better than every other neighbour. Visiting x in the outer loop
+// meets the one below first, which stays chosen; with y outer the one to the
+// right would come first and send the trace another way.
+TEST_F(BuildTest, TiesAcrossTheDiagonalFallToTheOffsetVisitedFirst) {
+  SetCharges({{-38, 352, 119}, {33, 365, 132}});
+  const field::Extended below = Score(-300, 361, 129), right = Score(-300, 362, 128);
+  EXPECT_TRUE(field::ExtEqual(below, right));
+  EXPECT_FALSE(field::ExtLess(below, field::FromReal6(field::ToReal6(below)))) << "not upward";
+  ExpectNoNeighbourBelow(-300, 361, 128, below);
+
+  const BuildLog log = Build(-300);
+  ExpectTraces(log, {{360, 129, 11, 361, 128}});
+  EXPECT_EQ(Moves(log.steps[0], 11), "59294294294");
+  EXPECT_EQ(field::State().NextDrawn, 12);
 }
 
 }  // namespace
