@@ -277,6 +277,48 @@ TEST_F(GraphicsTest, StateCarriesOverBetweenCalls) {
   EXPECT_EQ(Screen().At(3, 10), gfx::kLightCyan);
 }
 
+// Each operation changes only its own part of the state: drawing leaves the
+// colour, the fill and the text style as they were, and each setter leaves
+// the others' parts, so what a later step relies on is what was set last.
+TEST_F(GraphicsTest, EachOperationChangesOnlyItsOwnPartOfTheState) {
+  const int font = gfx::InstallUserFont("bdld");
+  enum class Sets { kNothing, kColour, kFill, kText };
+  struct Op {
+    const char* name;
+    void (*run)(int font);
+    Sets sets;
+  };
+  const Op ops[] = {
+      {"PutPixel light green", [](int) { gfx::PutPixel(50, 50, gfx::kLightGreen); },
+       Sets::kNothing},
+      {"PutPixel light red", [](int) { gfx::PutPixel(51, 50, gfx::kLightRed); }, Sets::kNothing},
+      {"Bar", [](int) { gfx::Bar(60, 60, 70, 70); }, Sets::kNothing},
+      {"Line", [](int) { gfx::Line(0, 100, 30, 110); }, Sets::kNothing},
+      {"Rectangle", [](int) { gfx::Rectangle(100, 100, 120, 110); }, Sets::kNothing},
+      {"Circle", [](int) { gfx::Circle(200, 200, 5); }, Sets::kNothing},
+      {"FloodFill", [](int) { gfx::FloodFill(200, 200, gfx::kLightCyan); }, Sets::kNothing},
+      {"OutTextXY", [](int) { gfx::OutTextXY(300, 300, "12"); }, Sets::kNothing},
+      {"InstallUserFont", [](int) { gfx::InstallUserFont("bdld"); }, Sets::kNothing},
+      {"SetColor", [](int) { gfx::SetColor(gfx::kRed); }, Sets::kColour},
+      {"SetFillStyle", [](int) { gfx::SetFillStyle(gfx::kSolidFill, gfx::kLightMagenta); },
+       Sets::kFill},
+      {"SetTextStyle", [](int f) { gfx::SetTextStyle(f, gfx::kHorizontal, 1); }, Sets::kText},
+  };
+  for (const Op& op : ops) {
+    SCOPED_TRACE(op.name);
+    gfx::SetColor(gfx::kLightCyan);
+    gfx::SetFillStyle(gfx::kSolidFill, gfx::kLightGrey);
+    gfx::SetTextStyle(gfx::kDefaultFont, gfx::kHorizontal, 1);
+    op.run(font);
+    const gfx::GraphicsState& st = gfx::State();
+    EXPECT_EQ(st.colour, op.sets == Sets::kColour ? gfx::kRed : gfx::kLightCyan);
+    EXPECT_EQ(st.fill_pattern, gfx::kSolidFill);
+    EXPECT_EQ(st.fill_colour, op.sets == Sets::kFill ? gfx::kLightMagenta : gfx::kLightGrey);
+    EXPECT_EQ(st.text.font, op.sets == Sets::kText ? font : gfx::kDefaultFont);
+    EXPECT_EQ(st.text.size, 1);
+  }
+}
+
 TEST_F(GraphicsTest, UserFontKeepsItsNumberAndFallsBackWhenMissing) {
   const int n = gfx::InstallUserFont("bdld");
   EXPECT_NE(n, gfx::kDefaultFont);
