@@ -87,6 +87,35 @@ TEST_F(GraphicsTest, BarIsInclusiveAndClipped) {
   }
 }
 
+// A bar over any edge of the screen fills up to that edge's own row or
+// column, the edge included, and nothing wraps round to the other side.
+TEST_F(GraphicsTest, BarsOverEachEdgeFillTheEdgeRowOrColumn) {
+  struct Case {
+    int x1, y1, x2, y2;
+    int left, top, right, bottom;  // what shows of it
+  };
+  const Case cases[] = {
+      {-5, 100, 3, 110, 0, 100, 3, 110},         // over the left edge
+      {100, -5, 110, 3, 100, 0, 110, 3},         // over the top edge
+      {630, 100, 645, 110, 630, 100, 639, 110},  // over the right edge
+      {100, 470, 110, 485, 100, 470, 110, 479},  // over the bottom edge
+      {-1, -1, 0, 0, 0, 0, 0, 0},                // the top left pixel alone
+      {639, 479, 640, 480, 639, 479, 639, 479},  // the bottom right pixel alone
+      {0, 400, 640, 480, 0, 400, 639, 479},      // the status strip's bar
+      {-10, -10, 700, 500, 0, 0, 639, 479},      // the whole screen and more
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + "-" + std::to_string(c.x2) +
+                 "," + std::to_string(c.y2));
+    Screen() = gfx::Framebuffer{};
+    gfx::SetFillStyle(gfx::kSolidFill, gfx::kLightBlue);
+    gfx::Bar(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(Count(gfx::kLightBlue), (c.right - c.left + 1) * (c.bottom - c.top + 1));
+    EXPECT_EQ(Screen().At(c.left, c.top), gfx::kLightBlue);
+    EXPECT_EQ(Screen().At(c.right, c.bottom), gfx::kLightBlue);
+  }
+}
+
 TEST_F(GraphicsTest, LinesIncludeBothEndsInTheCurrentColour) {
   struct Case {
     int x1, y1, x2, y2, pixels;
