@@ -128,6 +128,10 @@ TEST_F(GraphicsTest, LinesIncludeBothEndsInTheCurrentColour) {
       {600, 20, 700, 20, 40},           // along a row, clipped at the right edge
       {5, 0, -10, 0, 6},                // along row 0, clipped at the left edge
       {639, 470, 639, 479, 10},         // down the last column to the last row
+      {0, 480, 100, 480, 0},            // along the row just below the screen
+      {10, -1, 90, -1, 0},              // along the row just above it
+      {640, 0, 640, 100, 0},            // down the column just right of it
+      {-1, 10, -1, 90, 0},              // down the column just left of it
   };
   for (const Case& c : cases) {
     gfx::ResetGraphics();
@@ -135,7 +139,9 @@ TEST_F(GraphicsTest, LinesIncludeBothEndsInTheCurrentColour) {
     gfx::SetColor(gfx::kDarkGrey);
     gfx::Line(c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(Count(gfx::kDarkGrey), c.pixels) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
-    EXPECT_EQ(Screen().At(c.x1, c.y1), gfx::kDarkGrey);
+    if (c.pixels > 0) {
+      EXPECT_EQ(Screen().At(c.x1, c.y1), gfx::kDarkGrey);
+    }
   }
 }
 
