@@ -289,4 +289,15 @@ TEST(Keypad, ReadoutShowsTheWidestValueAndWipesIt) {
   EXPECT_FALSE(diff) << "cleared: " << *diff;
 }
 
+// Idle polls, and a clear of a value that is already 0, draw nothing: the
+// graphics state, with its count of drawing operations, stands still.
+TEST(Keypad, DrawsOnlyWhenTheValueChanges) {
+  const Session s = RunSession({Click(kBuildX, kToolbarY), kClr, Snap(MoveTo(300, 200)), Snap(kClr),
+                                Snap(Digit(1)), Snap(kOk)});
+  ASSERT_EQ(s.states.size(), 4u);
+  EXPECT_TRUE(s.states[0]->graphics == s.states[1]->graphics) << "drew while idle";
+  EXPECT_TRUE(s.states[1]->graphics == s.states[2]->graphics) << "drew for a clear of 0";
+  EXPECT_FALSE(s.states[2]->graphics == s.states[3]->graphics) << "the digit drew nothing";
+}
+
 }  // namespace

@@ -135,6 +135,17 @@ TEST(TaskDialog, OkClosesFromAnyCounter) {
   }
 }
 
+// Idle polls and arrow clicks that reach no new page draw nothing: the
+// graphics state, with its count of drawing operations, stands still.
+TEST(TaskDialog, DrawsOnlyWhenThePageChanges) {
+  const Session s = RunSession(
+      {kOpen, Snap(MoveTo(300, 200)), Snap(kUp), Snap(kDown), Snap(kDown), Snap(kTaskOk)});
+  ASSERT_EQ(s.states.size(), 5u);
+  for (std::size_t i = 1; i < 4; ++i)
+    EXPECT_TRUE(s.states[i - 1]->graphics == s.states[i]->graphics) << "drew before poll " << i;
+  EXPECT_FALSE(s.states[3]->graphics == s.states[4]->graphics) << "page 2 drew nothing";
+}
+
 TEST(TaskDialog, DrawsWithThePointerShownInTheMainWindow) {
   RunSession({kOpen, kDown, kTaskOk});
   EXPECT_EQ(app::State().ShownPage, 2);
