@@ -191,13 +191,19 @@ TEST_F(GraphicsTest, RectangleIsAnOutline) {
   EXPECT_EQ(Screen().At(260, 150), gfx::kBlack);
 }
 
-TEST_F(GraphicsTest, CircleIsASymmetricClosedRingThatHoldsAFill) {
+// A charge glyph's ring at (300, 200) on the grey field, over a dark grey
+// grid line from (x1, y1) to (x2, y2).
+void RingOverAGridLine(int x1, int y1, int x2, int y2) {
   gfx::SetFillStyle(gfx::kSolidFill, gfx::kLightGrey);
   gfx::Bar(0, 0, 639, 479);
   gfx::SetColor(gfx::kDarkGrey);
-  gfx::Line(300, 150, 300, 250);  // a grid line through the glyph
+  gfx::Line(x1, y1, x2, y2);
   gfx::SetColor(gfx::kLightCyan);
   gfx::Circle(300, 200, 5);
+}
+
+TEST_F(GraphicsTest, CircleIsASymmetricClosedRingThatHoldsAFill) {
+  RingOverAGridLine(300, 150, 300, 250);
   for (int dy = -6; dy <= 6; ++dy) {
     for (int dx = -6; dx <= 6; ++dx) {
       const uint8_t p = Screen().At(300 + dx, 200 + dy);
@@ -249,6 +255,38 @@ TEST_F(GraphicsTest, TheRingOfRadiusFiveIsTheseElevenRows) {
     }
   }
   EXPECT_EQ(Count(gfx::kLightCyan), inked);
+}
+
+// The charge glyph's fill: seeded at the ring's centre over a grid line, it
+// takes every pixel inside the ring and not one outside.
+TEST_F(GraphicsTest, AFillSeededAtTheRingsCentreTakesExactlyItsInside) {
+  constexpr std::string_view kFilled =
+      "...#####..."
+      "..#ooooo#.."
+      ".#ooooooo#."
+      "#ooooooooo#"
+      "#ooooooooo#"
+      "#ooooooooo#"
+      "#ooooooooo#"
+      "#ooooooooo#"
+      ".#ooooooo#."
+      "..#ooooo#.."
+      "...#####...";
+  RingOverAGridLine(0, 202, 639, 202);
+  gfx::SetFillStyle(gfx::kSolidFill, gfx::kLightMagenta);
+  gfx::FloodFill(300, 200, gfx::kLightCyan);
+  for (int dy = -5; dy <= 5; ++dy) {
+    for (int dx = -5; dx <= 5; ++dx) {
+      const char want = kFilled[static_cast<size_t>((dy + 5) * 11 + dx + 5)];
+      const int outside = dy == 2 ? gfx::kDarkGrey : gfx::kLightGrey;
+      const int inside = want == 'o' ? gfx::kLightMagenta : outside;
+      const int colour = want == '#' ? gfx::kLightCyan : inside;
+      EXPECT_EQ(Screen().At(300 + dx, 200 + dy), colour) << dx << "," << dy;
+    }
+  }
+  EXPECT_EQ(Count(gfx::kLightMagenta), 69);
+  EXPECT_EQ(Screen().At(294, 202), gfx::kDarkGrey);
+  EXPECT_EQ(Screen().At(306, 202), gfx::kDarkGrey);
 }
 
 TEST_F(GraphicsTest, FloodFillStopsAtTheBorderColourOnly) {
