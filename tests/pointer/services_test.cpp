@@ -136,18 +136,39 @@ TEST_F(PointerTest, ResetReportsTheDriverAndItsButtons) {
   EXPECT_EQ(recorder_.Functions(), std::vector<int>{0});
 }
 
-// A driver that answers the reset with given words.
-class ResetAnswer : public pointer::InterruptHandler {
+// A driver that answers every call with given words in AX, BX, CX and DX.
+class FixedAnswer : public pointer::InterruptHandler {
  public:
-  ResetAnswer(uint16_t ax, uint16_t bx) : ax_(ax), bx_(bx) {}
+  FixedAnswer(uint16_t ax, uint16_t bx, uint16_t cx = 0, uint16_t dx = 0)
+      : ax_(ax), bx_(bx), cx_(cx), dx_(dx) {}
   void Interrupt(pointer::Registers& regs) override {
     regs.ax = ax_;
     regs.bx = bx_;
+    regs.cx = cx_;
+    regs.dx = dx_;
   }
 
  private:
-  uint16_t ax_, bx_;
+  uint16_t ax_, bx_, cx_, dx_;
 };
+
+// Detection asks only whether BX came back other than FFFFh: any other word,
+// even one no button status could be, means a driver.
+TEST_F(PointerTest, DetectionIsBxComingBackOtherThanTheMark) {
+  struct Case {
+    uint16_t bx;
+    bool present;
+  };
+  const Case cases[] = {
+      {0x0000, true}, {0x0001, true}, {0x0007, true},  {0x00FF, true},
+      {0x8000, true}, {0xFFFE, true}, {0xFFFF, false},
+  };
+  for (const Case& c : cases) {
+    FixedAnswer answer(3, c.bx);
+    pointer::SetMouseVector(&answer);
+    EXPECT_EQ(pointer::MouseDriverPresent(), c.present) << std::hex << c.bx;
+  }
+}
 
 // Only bit 0 of AX says a driver is there, and only BX's low byte counts
 // the buttons; the other bits are not looked at.
@@ -164,7 +185,7 @@ TEST_F(PointerTest, ResetReadsBitZeroOfAxAndTheLowByteOfBx) {
       {0x0000, 0x0001, false, 1},
   };
   for (const Case& c : cases) {
-    ResetAnswer answer(c.ax, c.bx);
+    FixedAnswer answer(c.ax, c.bx);
     pointer::SetMouseVector(&answer);
     bool present = !c.present;
     uint8_t buttons = 0;
@@ -270,6 +291,24 @@ TEST_F(PointerTest, PressInfoAnswersTheStatusAndTheLastPress) {
       EXPECT_EQ(x, 100);
       EXPECT_EQ(y, 50);
     }
+  }
+}
+
+// Functions 5 and 6 answer in whole words: the status is AX's low byte, the
+// count all sixteen bits of BX, the position CX and DX as signed words.
+TEST_F(PointerTest, ButtonInfoTakesTheStatusByteAndWholeWords) {
+  using Info = void (*)(uint8_t&, uint16_t&, int16_t&, int16_t&);
+  for (const Info info : {Info{pointer::PointerPressInfo}, Info{pointer::PointerReleaseInfo}}) {
+    FixedAnswer answer(0xAB02, 0x1234, 0xFFFF, 0x01DF);
+    pointer::SetMouseVector(&answer);
+    uint8_t button = 0;
+    uint16_t count = 0;
+    int16_t x = 0, y = 0;
+    info(button, count, x, y);
+    EXPECT_EQ(button, 2);
+    EXPECT_EQ(count, 0x1234);
+    EXPECT_EQ(x, -1);
+    EXPECT_EQ(y, 479);
   }
 }
 
