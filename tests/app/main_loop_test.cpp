@@ -8,9 +8,12 @@
 
 #include "app/app_state.h"
 #include "app/keypad_dialog.h"
+#include "app/program.h"
 #include "field/charge_table.h"
 #include "field/construction.h"
 #include "field/field_state.h"
+#include "gfx/null_display.h"
+#include "pointer/int33.h"
 #include "pointer/pointer_state.h"
 #include "tests/app/flows.h"
 #include "tests/app/session.h"
@@ -256,16 +259,19 @@ TEST(MainLoop, OnlyTheRightButtonAloneDeletes) {
 }
 
 // The preview of a placement is drawn in light cyan whatever colour the last
-// command left current, and emptied to the field's grey, grid lines too.
+// command left current, and emptied to the field's grey, grid lines too. It
+// stands where the left button went down, wherever it was released.
 TEST(MainLoop, PlacementPreviewIsALightCyanRingWhateverCameBefore) {
   struct Case {
     const char* name;
     std::vector<Action> before;
+    Action click = Click(100, 100);
   };
   const Case cases[] = {
       {"at start", {}},
       {"after a clear", {Click(kClearX, kToolbarY)}},
       {"after a build", {Click(kBuildX, kToolbarY), kOk}},
+      {"released away from the press", {}, ClickReleasedAt(100, 100, 150, 150, kLeft)},
   };
   const gfx::Framebuffer ring = RenderScratch([] {
     gfx::SetColor(gfx::kWhite);
@@ -273,7 +279,7 @@ TEST(MainLoop, PlacementPreviewIsALightCyanRingWhateverCameBefore) {
   });
   for (const Case& c : cases) {
     std::vector<Action> script = c.before;
-    script.insert(script.end(), {Click(100, 100), Snap(kOk)});
+    script.insert(script.end(), {c.click, Snap(kOk)});
     const Session s = RunSession(script);
     ASSERT_EQ(s.snapshots.size(), 1u) << c.name;
     const gfx::Framebuffer& shown = *s.snapshots[0];
@@ -288,6 +294,88 @@ TEST(MainLoop, PlacementPreviewIsALightCyanRingWhateverCameBefore) {
       }
     }
     EXPECT_EQ(shown.At(100, 130), gfx::kDarkGrey) << c.name << ": the fill left the ring";
+    for (int y = 144; y <= 156; ++y) {
+      for (int x = 144; x <= 156; ++x)
+        ASSERT_NE(shown.At(x, y), gfx::kLightCyan) << c.name << ": a ring at " << x << "," << y;
+    }
+  }
+}
+
+// Each placement's dialog starts from 30 and each build's from 100, whatever
+// the one before took.
+TEST(MainLoop, EveryDialogStartsFromItsDefault) {
+  const Action minus = Click(232, 262);
+  struct Case {
+    const char* name;
+    Action command;
+    int16_t (*entered)(const field::FieldState&);  // the value the command's dialog gave
+    int16_t first, second;
+  };
+  const Case cases[] = {
+      {"charge", Click(300, 300),
+       [](const field::FieldState& m) { return m.ChargeTable.value[m.NextSlot - 1]; }, -30, 30},
+      {"potential", Click(kBuildX, kToolbarY),
+       [](const field::FieldState& m) { return m.TargetPotential; }, -100, 100},
+  };
+  for (const Case& c : cases) {
+    const Session s = RunSession({c.command, minus, kOk, Snap(c.command), kOk, Snap(MoveTo(0, 0))});
+    ASSERT_EQ(s.states.size(), 2u) << c.name;
+    EXPECT_EQ(c.entered(s.states[0]->field), c.first) << c.name;
+    EXPECT_EQ(c.entered(s.states[1]->field), c.second) << c.name;
+  }
+}
+
+// A press row is compared as the driver's unsigned word: a row a driver
+// reports as negative lies below row 45 and places a charge.
+TEST(MainLoop, PressRowComparesUnsigned) {
+  // Reports one left click at (300, row), then ends the run at the next poll.
+  struct OneClickDriver : pointer::InterruptHandler {
+    struct Done {};
+    int16_t row = 0;
+    int polls = 0;
+    void Interrupt(pointer::Registers& r) override {
+      switch (r.ax) {
+        case 0:
+          r.ax = 0xFFFF;
+          r.bx = 2;
+          break;
+        case 3:
+          r.bx = 0;
+          r.cx = 300;
+          r.dx = 200;
+          break;
+        case 5:
+          if (polls++ > 0) throw Done{};
+          r.ax = 1;
+          r.bx = 1;
+          r.cx = 300;
+          r.dx = static_cast<uint16_t>(row);
+          break;
+        case 6:
+          r.ax = 0;
+          break;
+        default:
+          break;
+      }
+    }
+  };
+  struct Case {
+    int16_t row;
+    bool places;
+  };
+  for (const Case c : {Case{-1, true}, Case{-32768, true}, Case{45, false}, Case{46, true}}) {
+    app::ResetProgramState();
+    gfx::NullDisplay display;
+    gfx::SetDisplay(&display);
+    OneClickDriver driver;
+    driver.row = c.row;
+    pointer::SetMouseVector(&driver);
+    EXPECT_THROW(app::RunProgram(EQUIPOT_RESOURCE_BUILD_DIR), OneClickDriver::Done);
+    pointer::SetMouseVector(nullptr);
+    gfx::SetDisplay(nullptr);
+    // A placement puts the press into slot 1 before its dialog polls.
+    const field::FieldState& m = field::State();
+    EXPECT_EQ(m.ChargeTable.value[1] == 30 && m.ChargeTable.y[1] == c.row, c.places) << c.row;
   }
 }
 
@@ -383,6 +471,8 @@ const ReadoutCase kReadoutCases[] = {
     // A move along one axis alone is a move too.
     {"UpOrDownAlone", {MoveTo(320, 250)}, "320,250", gfx::kLightCyan},
     {"SidewaysAlone", {MoveTo(330, 240)}, "330,240", gfx::kLightCyan},
+    // The box wipes every pixel of the longest text the window allows.
+    {"ShorterAfterLongest", {MoveTo(614, 394), MoveTo(26, 46)}, "26,46", gfx::kLightCyan},
     {"AfterPlacement",
      {Click(100, 100), ClickReleasedAt(kKeypadOkX, kKeypadOkY, 300, 250, kLeft)},
      "300,250",
