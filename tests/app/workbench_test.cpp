@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/program.h"
+#include "field/field_state.h"
 #include "gfx/graphics.h"
+#include "gfx/null_display.h"
 #include "tests/app/session.h"
 
 namespace {
@@ -99,6 +102,64 @@ TEST(Workbench, StartUpClearsATerminalsTextScreen) {
     shown.append(buffer, static_cast<size_t>(n));
   ::close(terminal);
   EXPECT_EQ(shown, "\033[H\033[2J");
+}
+
+// Start-up empties whatever the table held and forgets every traced point.
+TEST(Workbench, StartUpBeginsWithAnEmptyTable) {
+  app::ResetProgramState();
+  field::FieldState& m = field::State();
+  for (int i = 1; i <= 5; ++i) {
+    m.ChargeTable.value[i] = static_cast<int16_t>(-10 * i);
+    m.ChargeTable.x[i] = static_cast<int16_t>(100 + 40 * i);
+    m.ChargeTable.y[i] = 200;
+  }
+  m.NextSlot = 6;
+  m.NextDrawn = 40;
+  gfx::NullDisplay display;
+  gfx::SetDisplay(&display);
+  app::StartUp(EQUIPOT_RESOURCE_BUILD_DIR);
+  gfx::SetDisplay(nullptr);
+  EXPECT_TRUE(m.ChargeTable == field::ChargeSlots{});
+  EXPECT_EQ(m.NextSlot, 1);
+  EXPECT_EQ(m.NextDrawn, 1);
+}
+
+// A repaint draws the glyphs from slot 1 up, so where they overlap each
+// later ring and label stops the fills of those after it, not before it.
+TEST(Workbench, RepaintDrawsTheGlyphsInSlotOrder) {
+  struct Charge {
+    int16_t value, x, y;
+  };
+  // Overlapping rings, and a label across an earlier ring.
+  constexpr Charge kCharges[] = {{-30, 300, 200}, {30, 307, 200}, {-5, 312, 204}, {7, 300, 219}};
+  struct Case {
+    const char* name;
+    app::Charges charges;
+    int drawn;  // glyphs the repaint draws, with the table's next slot at 4
+  };
+  const Case cases[] = {{"none", app::Charges::kNone, 0},
+                        {"placed", app::Charges::kPlaced, 3},
+                        {"with the pending one", app::Charges::kWithPending, 4}};
+  for (const Case& c : cases) {
+    apptest::StartUpOnly();
+    for (int i = 0; i < c.drawn; ++i)
+      app::DrawChargeGlyph(kCharges[i].value, kCharges[i].x, kCharges[i].y);
+    const gfx::Framebuffer want = gfx::Screen();
+
+    apptest::StartUpOnly();
+    field::FieldState& m = field::State();
+    for (int i = 0; i < 4; ++i) {
+      m.ChargeTable.value[i + 1] = kCharges[i].value;
+      m.ChargeTable.x[i + 1] = kCharges[i].x;
+      m.ChargeTable.y[i + 1] = kCharges[i].y;
+    }
+    m.NextSlot = 4;
+    gfx::PutPixel(300, 100, gfx::kLightGreen);  // the field is painted anew
+    app::RedrawWorkbench(c.charges);
+    const auto diff = apptest::FirstDifference(gfx::Screen(), want, 0, 0, 639, 479);
+    EXPECT_FALSE(diff) << c.name << ": " << *diff;
+    EXPECT_EQ(gfx::State().colour, c.drawn ? gfx::kLightCyan : gfx::kLightGrey) << c.name;
+  }
 }
 
 TEST(Workbench, CaptionsAreStrokesInsideTheirBars) {
