@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "build_fixture.h"
 
 namespace {
@@ -16,15 +18,16 @@ class ChargeTableTest : public ::testing::Test {
 };
 
 TEST_F(ChargeTableTest, FindChargeNearMatchesTheFiveByFiveSquare) {
-  EXPECT_FALSE(field::FindChargeNear(100, 100).found);
-  SetCharges({{30, 100, 100}});
+  EXPECT_FALSE(field::FindChargeNear(100, 160).found);
+  // Off the diagonal, so that x read for y would miss it.
+  SetCharges({{30, 100, 160}});
   struct Case {
     int16_t x, y;
     bool found;
   };
   const Case cases[] = {
-      {100, 100, true},  {102, 102, true},  {98, 98, true},   {102, 98, true},
-      {103, 100, false}, {100, 103, false}, {97, 100, false}, {100, 97, false},
+      {100, 160, true},  {102, 162, true}, {98, 158, true},   {102, 158, true},  {103, 160, false},
+      {100, 163, false}, {97, 160, false}, {100, 157, false}, {160, 100, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(field::FindChargeNear(c.x, c.y).found, c.found) << c.x << "," << c.y;
@@ -82,10 +85,16 @@ TEST_F(ChargeTableTest, LoadDemoChargesDropsTheExtraCharges) {
   }
   field::LoadDemoCharges();
   EXPECT_EQ(field::State().NextSlot, 11);
-  for (size_t k = 0; k < field::kDemoCharges.size(); ++k) {
-    EXPECT_EQ(field::State().ChargeTable.value[k + 1], field::kDemoCharges[k].value);
-    EXPECT_EQ(field::State().ChargeTable.x[k + 1], field::kDemoCharges[k].x);
-    EXPECT_EQ(field::State().ChargeTable.y[k + 1], field::kDemoCharges[k].y);
+  // Slot by slot: the order decides how the sums round.
+  const field_test::Charge demo[] = {
+      {30, 150, 150},  {30, 320, 170},  {30, 100, 260},  {30, 450, 250},  {30, 360, 310},
+      {-30, 350, 200}, {-30, 180, 230}, {-30, 200, 300}, {-30, 240, 210}, {-30, 280, 190},
+  };
+  for (size_t k = 0; k < std::size(demo); ++k) {
+    SCOPED_TRACE(k + 1);
+    EXPECT_EQ(field::State().ChargeTable.value[k + 1], demo[k].value);
+    EXPECT_EQ(field::State().ChargeTable.x[k + 1], demo[k].x);
+    EXPECT_EQ(field::State().ChargeTable.y[k + 1], demo[k].y);
   }
   EXPECT_FALSE(field::FindChargeNear(55, 50).found);  // was slot 15
 }
