@@ -53,6 +53,24 @@ TEST_F(PotentialTest, OneChargeSample) {
   EXPECT_NEAR(AsDouble(field::InitialBestScore(gap)), 2360.61, 5e-3);
   // No charge within 10 pixels: the trace potential is the scan potential.
   EXPECT_EQ(field_test::TracePotential(270, 195), sums.scan_potential);
+
+  // To the last bit, as worked out apart from the program in exact rationals,
+  // each operation rounded to 64 bits and each store to the six bytes.
+  struct Stored {
+    const char* what;
+    Real6 value;
+    field::Real6Bytes bytes;
+  };
+  const Stored stored[] = {
+      {"distance",
+       field::ChargeDistance(270 - 300, 195 - 200),
+       {0x85, 0xE7, 0x01, 0x7D, 0x4F, 0x73}},
+      {"potential", sums.scan_potential, {0x87, 0x3E, 0x70, 0x5E, 0x47, 0x45}},
+      {"slope sum", sums.slope_sum, {0x82, 0xE4, 0xB3, 0x6E, 0x30, 0x45}},
+      {"seed gap", gap, {0x81, 0x80, 0xF0, 0x63, 0x28, 0x2E}},
+      {"initial best score", field::InitialBestScore(gap), {0x8C, 0x6F, 0xCC, 0xB8, 0x89, 0x13}},
+  };
+  for (const Stored& s : stored) EXPECT_EQ(field::ToBytes(s.value), s.bytes) << s.what;
 }
 
 TEST_F(PotentialTest, EqualAndOppositeChargesLeaveTheResidueOfTheFirstStore) {
@@ -60,6 +78,8 @@ TEST_F(PotentialTest, EqualAndOppositeChargesLeaveTheResidueOfTheFirstStore) {
   const field::ScanSums sums = field_test::ScanSample(300, 200);
   EXPECT_NEAR(AsDouble(sums.scan_potential), -4.75e-11, 0.005e-11);
   EXPECT_NEAR(AsDouble(sums.slope_sum), 7.76e-13, 0.005e-13);
+  EXPECT_EQ(field::ToBytes(sums.scan_potential), (field::Real6Bytes{0x5E, 0, 0, 0xA2, 0xF4, 0xD0}));
+  EXPECT_EQ(field::ToBytes(sums.slope_sum), (field::Real6Bytes{0x58, 0, 0, 0xF8, 0x6D, 0x5A}));
   EXPECT_EQ(field_test::TracePotential(300, 200), sums.scan_potential);
 
   SetCharges({{-20, 330, 205}, {20, 270, 195}});  // slots swapped
