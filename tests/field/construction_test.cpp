@@ -225,12 +225,22 @@ TEST_F(BuildTest, RepaintPreviousLinesOnlyWithTheSameChargeCount) {
   ASSERT_TRUE(outside);  // the traces that left the field stored their last points
 
   // A fresh workbench: every stored point comes back light red, in or out of the field.
-  canvas_.Clear();
-  field::RepaintPreviousLines(canvas_);
-  EXPECT_EQ(canvas_.Count(field::Ink::kPreviousLine), static_cast<int>(points.size()));
-  for (const auto& [x, y] : points)
-    ASSERT_EQ(canvas_.At(x, y), field::Ink::kPreviousLine) << Where(x, y);
-  EXPECT_EQ(field::State().NextDrawn, stored);
+  const auto expect_all_repainted = [&] {
+    canvas_.Clear();
+    field::RepaintPreviousLines(canvas_);
+    EXPECT_EQ(canvas_.Count(field::Ink::kPreviousLine), static_cast<int>(points.size()));
+    for (const auto& [x, y] : points)
+      ASSERT_EQ(canvas_.At(x, y), field::Ink::kPreviousLine) << Where(x, y);
+    EXPECT_EQ(field::State().NextDrawn, stored);
+  };
+  expect_all_repainted();
+
+  // Other charges, as many: only the count is compared.
+  field::DeleteCharge(1);
+  field::PlaceCharge(500, 100);
+  field::State().ChargeTable.value[field::State().NextSlot] = -7;
+  field::CommitCharge();
+  expect_all_repainted();
 
   // One charge more: nothing.
   canvas_.Clear();
