@@ -65,7 +65,7 @@ const EntryCase kEntryCases[] = {
      123},
     {"LeadingZerosUseNoPosition", Variant::kCharge, {kClr, kZero, kZero, Digit(5), Digit(7)}, 57},
     {"InnerZeroUsesAPosition", Variant::kCharge, {kClr, Digit(5), kZero, Digit(7)}, 50},
-    // 0 uses no position, 9 and the two zeros the three left; 7 is one too many.
+    // The leading zero uses no position, 9 and the two zeros the three left; 7 is one too many.
     {"ZerosAfterADigitFillThePositions",
      Variant::kPotential,
      {kClr, kZero, Digit(9), kZero, kZero, Digit(7), kMinus, kPlus, kMinus},
