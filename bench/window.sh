@@ -50,7 +50,7 @@ t0=$(ticks)
 sleep 5
 idle=$(percent $(($(ticks) - t0)) 5)
 
-# 500 moves back and forth across the field, 10 ms apart.
+# Five hundred moves back and forth across the field, 10 ms apart.
 moves=()
 for i in $(seq 0 499); do
   x=$((80 + (i * 7) % 1100)) y=$((120 + (i * 13) % 640))
