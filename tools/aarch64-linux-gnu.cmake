@@ -15,7 +15,7 @@ set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgco
 set(ENV{PKG_CONFIG_PATH} "")
 # The emulator runs the build's tools, ctest's tests and gtest's discovery.
 # It loads the arm64 libraries of multiarch (libc6:arm64, libstdc++6:arm64),
-# not the cross toolchain's copies in /usr/aarch64-linux-gnu: under version
-# 7.2 of qemu-user a dynamically linked program on that libc hangs in the
-# child of a fork.
+# not the cross toolchain's copies in /usr/aarch64-linux-gnu: under
+# qemu-user version 7.2 a dynamically linked program on that libc hangs in
+# the child of a fork.
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-aarch64-static)
