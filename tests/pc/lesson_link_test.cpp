@@ -98,6 +98,9 @@ TEST(LessonLink, TheLessonIsFoundAfterAnyAddress) {
       {"equipot.html", "", std::nullopt, no_link},
       {"see equipot.html#lesson=abc", "", std::nullopt,
        "expected a link without white space, found \"see equipot.html\" before #lesson="},
+      {"notes\nequipot.html#lesson=abc", "", std::nullopt,
+       "expected a link without white space, found \"notes\\x0aequipot.html\" before "
+       "#lesson="},
       // What follows a link on its line is part of its data, whose check finds it.
       {"#lesson=abc def", "abc def", std::nullopt},
   };

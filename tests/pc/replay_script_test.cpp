@@ -123,6 +123,7 @@ TEST(ReplayScript, LessonWordsAreTheClicksAStudentMakes) {
       {"charge  26\t50 -0", "click 26 50\nclick 370 150\nclick 261 262\nclick 370 250"},
       {"delete 300 200", "click 300 200 right"},
       {"delete 26 1", "click 26 1 right"},
+      {"delete 614 394", "click 614 394 right"},
       {"build 100",
        "click 293 15\nclick 370 150\nclick 232 190\nclick 261 262\nclick 261 262\n"
        "click 370 250"},
