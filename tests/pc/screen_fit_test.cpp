@@ -135,7 +135,8 @@ TEST(ScreenFit, WholeFactorsWhereTheyFillNinetyPercent) {
 
 // A room or a bar that comes a hair off whole device pixels in doubles is
 // the whole pixels it means: 1000 CSS px at 1.15 is 1149.999..., and a bar
-// of 50 at 1.1 is 55.000...
+// of 50 at 1.1 is 55.000... A bar that needs part of a device pixel more
+// takes the whole pixel, beside or below: 50 at 1.25 is 63.
 TEST(ScreenFit, RoomsAndBarsTakeTheWholeDevicePixelsTheyMean) {
   const ScreenFit room = FitScreen({1000, 700, 1.15}, {});
   EXPECT_EQ(room.room_width, 1150);
@@ -143,6 +144,12 @@ TEST(ScreenFit, RoomsAndBarsTakeTheWholeDevicePixelsTheyMean) {
   const ScreenFit bar = FitScreen({1000, 700, 1.1}, {50, 50});
   ASSERT_EQ(bar.bar_place, BarPlace::kBeside);
   EXPECT_EQ(bar.bar.w, 55);
+  const ScreenFit beside = FitScreen({1000, 700, 1.25}, {50, 50});
+  ASSERT_EQ(beside.bar_place, BarPlace::kBeside);
+  EXPECT_EQ(beside.bar.w, 63);
+  const ScreenFit below = FitScreen({700, 1000, 1.25}, {50, 50});
+  ASSERT_EQ(below.bar_place, BarPlace::kBelow);
+  EXPECT_EQ(below.bar.h, 63);
 }
 
 // Where the bar below and the bar beside leave the same picture, it goes below.
