@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -136,6 +138,15 @@ TEST_F(Recorder, AFifoGetsTheLinesAsTheyCome) {
   }
   EXPECT_EQ(read.get(), std::string(kHeader) + "move 3 4\n");
   EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// A recording whose first line cannot be written is refused before the
+// session starts, not found empty when it ends.
+TEST_F(Recorder, ARecordingThatCannotBeWrittenIsRefusedAtTheStart) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  std::string error;
+  EXPECT_FALSE(pc::SessionRecorder::Create("/dev/full", error));
+  EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
 }
 
 // kill -9 in the middle of a session: the old lesson is whole, and the
