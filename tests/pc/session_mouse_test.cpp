@@ -39,7 +39,10 @@ struct HeldForever {};
 class FakeHost : public pc::MouseHost {
  public:
   explicit FakeHost(int event_every_ms = 1000000) : event_every_ms_(event_every_ms) {}
-  void Service() override { ++services; }
+  void Service() override {
+    ++services;
+    if (lesson_done && end_when_served_held) end = end_when_served_held;
+  }
   std::optional<os::Ending> EndAsked() override {
     if (++asks == end_at_ask) end = end_then;
     return end;
@@ -49,7 +52,8 @@ class FakeHost : public pc::MouseHost {
     pointer.clear();
   }
   void Wait(int ms, bool for_input) override {
-    if (lesson_done && !for_input) throw HeldForever{};  // the last screen stays
+    // The last screen stays (after held_waits waits).
+    if (lesson_done && !for_input && held_waits-- <= 0) throw HeldForever{};
     waits.push_back(ms);
     now += std::min(ms, event_every_ms_);
     pointer.insert(pointer.end(), pointer_in_wait.begin(), pointer_in_wait.end());
@@ -77,6 +81,10 @@ class FakeHost : public pc::MouseHost {
   int end_at_ask = 0;
   std::optional<os::Ending> end_then;
   int asks = 0;
+  // Waits on the held last screen before it is taken to stay for good, and
+  // an ending its events ask for there (a window closed).
+  int held_waits = 0;
+  std::optional<os::Ending> end_when_served_held;
 
  private:
   int event_every_ms_;
@@ -161,15 +169,42 @@ TEST_F(SessionMouseTest, EachActionWaitsItsPaceAndItsHolds) {
   }
 }
 
-TEST_F(SessionMouseTest, WithoutAPaceTheWaitsHoldOnlyWhereThePolicySaysSo) {
-  for (const bool holds : {true, false}) {
-    SCOPED_TRACE(holds);
+// With a pace the waits always hold; without one only where the policy
+// says so.
+TEST_F(SessionMouseTest, TheWaitsHoldWithAPaceAndWithoutOneWhereThePolicySaysSo) {
+  struct Case {
+    int pace_ms;
+    bool holds_without_pace;
+    std::vector<int> waits;
+  };
+  const Case cases[] = {{0, true, {40}}, {0, false, {}}, {10, false, {50}}, {10, true, {50}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pace " << c.pace_ms << ", holds " << c.holds_without_pace);
     FakeHost host;
-    pc::SessionMouse mouse(&host,
-                           LessonOf("wait 40\nmove 1 1\n", 0, pc::AfterLesson::kLive, holds));
+    pc::SessionMouse mouse(&host, LessonOf("wait 40\nmove 1 1\n", c.pace_ms, pc::AfterLesson::kLive,
+                                           c.holds_without_pace));
     Use(mouse);
     PollButtons();
-    EXPECT_EQ(host.waits, holds ? std::vector<int>{40} : std::vector<int>{});
+    EXPECT_EQ(host.waits, c.waits);
+  }
+}
+
+// The last screen held goes on serving the host's own events, where a
+// closed window asks for the ending.
+TEST_F(SessionMouseTest, TheLastScreenHeldServesTheHostUntilAnEndingIsAsked) {
+  FakeHost host;
+  host.held_waits = 1;
+  host.end_when_served_held = os::Ending::kWindowClosed;
+  pc::SessionMouse mouse(&host, LessonOf("move 1 1\n", 0, pc::AfterLesson::kHold));
+  Use(mouse);
+  PollButtons();
+  try {
+    PollButtons();
+    FAIL() << "the run goes on";
+  } catch (const os::ProcessExit& e) {
+    EXPECT_EQ(e.reason, os::Ending::kWindowClosed);
+  } catch (const HeldForever&) {
+    FAIL() << "the held screen never served the host's events";
   }
 }
 
@@ -214,6 +249,20 @@ TEST_F(SessionMouseTest, AfterItsLessonTheRealPointerTakesOverAndBothAreRecorded
 // The program's own moves of the pointer (the keypad's start on OK) send
 // the real pointer there only once the lesson is over: while it plays, the
 // pointer is the lesson's alone.
+// A lesson's actions are recorded as they were written: a press and a
+// release alone stay so, and only a move and a press in one action wait to
+// be written as a click.
+TEST_F(SessionMouseTest, ALessonsActionsAreRecordedAsWritten) {
+  const std::string lesson = "move 5 6\npress left\nrelease left\nclick 7 8 middle\n";
+  FakeHost host;
+  pc::SessionMouse mouse(&host, LessonOf(lesson, 0, pc::AfterLesson::kHold));
+  mouse.SetRecorder(Recorder());
+  Use(mouse);
+  for (int poll = 0; poll < 5; ++poll) PollButtons();
+  EXPECT_EQ(mouse.actions_taken(), 5u);
+  EXPECT_EQ(Recorded(), lesson);
+}
+
 TEST_F(SessionMouseTest, TheRealPointerIsMovedOnlyAfterTheLesson) {
   FakeHost host;
   pc::SessionMouse mouse(&host, LessonOf("click 10 20 left\n", 0, pc::AfterLesson::kLive));
@@ -307,9 +356,10 @@ TEST_F(SessionMouseTest, AnEndingAskedIsTakenAtAPollBeforeAnyAction) {
     pc::SessionMouse mouse(&host, std::move(c.lesson));
     Use(mouse);
     const pc::DriverState before = mouse.state();
-    // A driver call that is no poll goes on.
+    // A driver call that is no poll goes on, the host's events served.
     host.end = os::Ending::kRestart;
     pointer::PointerShow();
+    EXPECT_EQ(host.services, 1);
     try {
       PollButtons();
       FAIL() << "the run goes on";
