@@ -30,11 +30,19 @@ TEST(Printable, EscapesWhatATerminalWouldNotShowAndCutsLongText) {
       {"a\xe2\x80\x8b\xe2\x81\xa0"
        "b",
        300, "a\\xe2\\x80\\x8b\\xe2\\x81\\xa0b"},  // zero widths
+      // Each invisible range escaped to its ends, and not beyond them.
+      {"\xc2\x80\xc2\x9f\xc2\xa0", 300, "\\xc2\\x80\\xc2\\x9f\xc2\xa0"},
+      {"\xe2\x80\x8a\xe2\x80\x8f\xe2\x80\x90", 300, "\xe2\x80\x8a\\xe2\\x80\\x8f\xe2\x80\x90"},
+      {"\xe2\x80\xa7\xe2\x80\xa8\xe2\x80\xaf", 300, "\xe2\x80\xa7\\xe2\\x80\\xa8\xe2\x80\xaf"},
+      {"\xe2\x81\x9f\xe2\x81\xaf\xe2\x81\xb0", 300, "\xe2\x81\x9f\\xe2\\x81\\xaf\xe2\x81\xb0"},
       {"abcdef", 4, "abcd..."},
       {"аб", 3, "а..."},  // cut at a letter's end, never inside it
   };
   for (const Case& c : cases) EXPECT_EQ(pc::Printable(c.text, c.limit), c.shown) << c.text;
   EXPECT_EQ(pc::Quoted("a\"b\\c"), "\"a\\x22b\\x5cc\"");
+  // A word of the echoed length is shown whole; one byte more is cut.
+  EXPECT_EQ(pc::Quoted(std::string(40, 'z')), "\"" + std::string(40, 'z') + "\"");
+  EXPECT_EQ(pc::Quoted(std::string(41, 'z')), "\"" + std::string(40, 'z') + "\"... (41 bytes)");
   EXPECT_EQ(pc::Quoted(std::string(100000, 'z')),
             "\"" + std::string(40, 'z') + "\"... (100000 bytes)");
 }
