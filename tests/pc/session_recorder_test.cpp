@@ -140,6 +140,35 @@ TEST_F(Recorder, AFifoGetsTheLinesAsTheyCome) {
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// Every button is written by its name, and the lines replay as the
+// actions recorded.
+TEST_F(Recorder, EveryButtonIsWrittenByItsNameAndReplaysAsRecorded) {
+  std::string error;
+  auto r = pc::SessionRecorder::Create(lesson_.string(), error);
+  ASSERT_TRUE(r) << error;
+  std::string lines;
+  for (const Button b : {Button::kLeft, Button::kRight, Button::kMiddle}) {
+    const std::string name(pc::ButtonWord(b));
+    r->Press(b);
+    r->Release(b);
+    r->Click(-3, 479, b);
+    lines += "press " + name + "\nrelease " + name + "\nclick -3 479 " + name + "\n";
+  }
+  ASSERT_TRUE(r->Finish());
+  EXPECT_EQ(Slurp(lesson_), kHeader + lines);
+  const auto recorded = pc::LoadReplayScript(lesson_.string());
+  const auto written = pc::ParseReplayScript(lines, "lines");
+  ASSERT_TRUE(recorded.script && written.script) << recorded.error;
+  ASSERT_EQ(recorded.script->actions.size(), written.script->actions.size());
+  for (size_t i = 0; i < written.script->actions.size(); ++i) {
+    pc::ReplayAction a = recorded.script->actions[i], b = written.script->actions[i];
+    EXPECT_EQ(a.kind, b.kind) << i;
+    EXPECT_EQ(a.button, b.button) << i;
+    EXPECT_EQ(a.x, b.x) << i;
+    EXPECT_EQ(a.y, b.y) << i;
+  }
+}
+
 // A recording whose first line cannot be written is refused before the
 // session starts, not found empty when it ends.
 TEST_F(Recorder, ARecordingThatCannotBeWrittenIsRefusedAtTheStart) {
