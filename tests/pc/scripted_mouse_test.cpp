@@ -166,9 +166,13 @@ TEST_F(ScriptedMouseTest, ShotWritesTheScreenAsItIsAtThatPoll) {
   EXPECT_EQ(two->At(5, 5), 15);
   EXPECT_EQ(two->At(6, 5), expected.At(6, 5));
 
-  // A picture that cannot be written ends the run as a failure.
-  Play("shot no such dir/x.png\nmove 1 1\n");
+  // A picture that cannot be written ends the run as a failure, saying
+  // where in the script it was asked for.
+  Play("# a picture\nshot no such dir/x.png\nmove 1 1\n");
+  testing::internal::CaptureStderr();
   EXPECT_EQ(ExitCodeOf([] { PressInfo(); }), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "equipot: test.txt:2: cannot write no such dir/x.png: No such file or directory\n");
   std::filesystem::current_path(was);
   screen = gfx::Framebuffer();
 }

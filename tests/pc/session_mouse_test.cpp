@@ -208,10 +208,18 @@ TEST_F(SessionMouseTest, TheLastScreenHeldServesTheHostUntilAnEndingIsAsked) {
   }
 }
 
-TEST_F(SessionMouseTest, AHeadlessLessonEndsTheRunWhenUsedUp) {
-  // Without a host there is no last screen to hold, whatever the lesson asks.
-  for (const pc::AfterLesson after : {pc::AfterLesson::kEnd, pc::AfterLesson::kHold}) {
-    pc::SessionMouse mouse(nullptr, LessonOf("move 5 6\n", 500, after));
+TEST_F(SessionMouseTest, AHeadlessLessonOrOneAskingToEndEndsTheRunWhenUsedUp) {
+  // Without a host there is no last screen to hold, whatever the lesson
+  // asks; with one, the run ends where the lesson asks it to.
+  struct Case {
+    bool hosted;
+    pc::AfterLesson after;
+  };
+  for (const Case c : {Case{false, pc::AfterLesson::kEnd}, Case{false, pc::AfterLesson::kHold},
+                       Case{true, pc::AfterLesson::kEnd}}) {
+    SCOPED_TRACE(c.hosted ? "hosted" : "headless");
+    FakeHost host;
+    pc::SessionMouse mouse(c.hosted ? &host : nullptr, LessonOf("move 5 6\n", 0, c.after));
     Use(mouse);
     PollButtons();
     EXPECT_EQ(mouse.state().x, 5);
@@ -221,6 +229,8 @@ TEST_F(SessionMouseTest, AHeadlessLessonEndsTheRunWhenUsedUp) {
     } catch (const os::ProcessExit& e) {
       EXPECT_EQ(e.reason, os::Ending::kReplayEnd);
       EXPECT_EQ(e.code, 0);
+    } catch (const HeldForever&) {
+      FAIL() << "the last screen stays";
     }
   }
 }
