@@ -36,19 +36,22 @@ struct DeviceScreen {
   int whole;
   int32_t width, height;  // the picture, device px
   int32_t share;          // of the limiting dimension, in ten-thousandths
+  int32_t x, y;           // where the picture sits: it and the bar centred together
 };
 constexpr DeviceScreen kScreens[] = {
     // 390x749 left below: 1170 device px across limit; 2 would be 55 %.
-    {"phone upright", 390, 844, 3, 17, 95, 170, BarPlace::kBelow, 0, 1168, 876, 9982},
+    {"phone upright", 390, 844, 3, 17, 95, 170, BarPlace::kBelow, 0, 1168, 876, 9982, 1, 685},
     // Below would give whole 2 (1280x960); beside leaves 2112x1170 for 1560.
-    {"phone sideways", 844, 390, 3, 14, 56, 140, BarPlace::kBeside, 0, 1560, 1170, 10000},
-    {"tablet", 1024, 768, 2, 16, 64, 160, BarPlace::kBelow, 0, 1876, 1407, 9992},
-    {"laptop 1280x800", 1280, 800, 1, 16, 64, 160, BarPlace::kBeside, 0, 1064, 798, 9975},
+    {"phone sideways", 844, 390, 3, 14, 56, 140, BarPlace::kBeside, 0, 1560, 1170, 10000, 276, 0},
+    {"tablet", 1024, 768, 2, 16, 64, 160, BarPlace::kBelow, 0, 1876, 1407, 9992, 86, 0},
+    {"laptop 1280x800", 1280, 800, 1, 16, 64, 160, BarPlace::kBeside, 0, 1064, 798, 9975, 28, 1},
     // 1720x992 beside: 1320x990 fits, and 2 fills 960 of 992.
-    {"1920x1080 maximised", 1920, 992, 1, 20, 80, 200, BarPlace::kBeside, 2, 1280, 960, 9677},
+    {"1920x1080 maximised", 1920, 992, 1, 20, 80, 200, BarPlace::kBeside, 2, 1280, 960, 9677, 220,
+     16},
     // Below would give whole 4 (2560x1920); beside 4.5 fills the height.
-    {"3840x2160 at 1", 3840, 2160, 1, 44, 176, 440, BarPlace::kBeside, 0, 2880, 2160, 10000},
-    {"3840x2160 at 2", 1920, 1080, 2, 22, 88, 220, BarPlace::kBeside, 0, 2880, 2160, 10000},
+    {"3840x2160 at 1", 3840, 2160, 1, 44, 176, 440, BarPlace::kBeside, 0, 2880, 2160, 10000, 260,
+     0},
+    {"3840x2160 at 2", 1920, 1080, 2, 22, 88, 220, BarPlace::kBeside, 0, 2880, 2160, 10000, 260, 0},
 };
 
 TEST(ScreenFit, EveryScreenGetsNinetyPercentOfItsLimitingDimension) {
@@ -64,6 +67,8 @@ TEST(ScreenFit, EveryScreenGetsNinetyPercentOfItsLimitingDimension) {
     EXPECT_EQ(fit.picture.w, s.width);
     EXPECT_EQ(fit.picture.h, s.height);
     EXPECT_EQ(fit.share, s.share);
+    EXPECT_EQ(fit.picture.x, s.x);
+    EXPECT_EQ(fit.picture.y, s.y);
     EXPECT_GE(fit.share, 9000);
     // What the bar leaves, measured here from the boxes themselves.
     const bool below = fit.bar_place == BarPlace::kBelow;
