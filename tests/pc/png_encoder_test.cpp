@@ -59,6 +59,25 @@ TEST(PngEncoder, LibpngReadsBackEveryScreen) {
   }
 }
 
+// The file is whole: its chunks in order, the last the end chunk, and
+// nothing after it (a reader that stops at the pixels would not notice a
+// file cut short; stricter ones refuse it).
+TEST(PngEncoder, TheFileEndsWithItsEndChunk) {
+  const std::vector<uint8_t> png = pc::EncodePng(gfx::Framebuffer());
+  ASSERT_GE(png.size(), 8u);
+  std::vector<std::string> types;
+  size_t at = 8;
+  while (at + 12 <= png.size()) {
+    const size_t length =
+        size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 | size_t{png[at + 2]} << 8 | png[at + 3];
+    types.emplace_back(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                       png.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    at += 12 + length;
+  }
+  EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+  EXPECT_EQ(at, png.size());
+}
+
 // The sixteen colours as the VGA shows them, worked out from the index
 // (blue, green, red at two thirds, intensity a third more; brown's green at
 // a third) and read back by libpng as red, green and blue.
