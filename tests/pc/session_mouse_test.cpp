@@ -256,9 +256,6 @@ TEST_F(SessionMouseTest, AfterItsLessonTheRealPointerTakesOverAndBothAreRecorded
   EXPECT_EQ(Recorded(), "click 10 20 left\nmove 100 120\npress right\n");
 }
 
-// The program's own moves of the pointer (the keypad's start on OK) send
-// the real pointer there only once the lesson is over: while it plays, the
-// pointer is the lesson's alone.
 // A lesson's actions are recorded as they were written: a press and a
 // release alone stay so, and only a move and a press in one action wait to
 // be written as a click.
@@ -273,6 +270,9 @@ TEST_F(SessionMouseTest, ALessonsActionsAreRecordedAsWritten) {
   EXPECT_EQ(Recorded(), lesson);
 }
 
+// The program's own moves of the pointer (the keypad's start on OK) send
+// the real pointer there only once the lesson is over: while it plays, the
+// pointer is the lesson's alone.
 TEST_F(SessionMouseTest, TheRealPointerIsMovedOnlyAfterTheLesson) {
   FakeHost host;
   pc::SessionMouse mouse(&host, LessonOf("click 10 20 left\n", 0, pc::AfterLesson::kLive));
