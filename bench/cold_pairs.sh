@@ -13,16 +13,11 @@ set -euo pipefail
 build=${1:-build}
 pairs=${2:-100}
 . "$(dirname "$0")/timing_setup.sh"
-declare -A cold=([x87]=equipot_cold_build [portable]=equipot_cold_build_portable)
-if [ -x "$build/bench/equipot_cold_build_x87" ]; then  # the program's precision is not the x87
-  cold=([x87]=equipot_cold_build_x87 [portable]=equipot_cold_build)
-fi
 for field in demo heavy; do
   for turn in $(seq "$pairs"); do
-    order=(x87 portable)
-    if [ $((turn % 2)) -eq 0 ]; then order=(portable x87); fi
+    turn_order "$turn"
     for p in "${order[@]}"; do
-      "${pin[@]}" "$build/bench/${cold[$p]}" "$field" >>"$work/${p}_$field.txt"
+      "${pin[@]}" "$(binary equipot_cold_build "$p")" "$field" >>"$work/${p}_$field.txt"
     done
   done
 done

@@ -17,29 +17,20 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-7}
 . "$(dirname "$0")/timing_setup.sh"
-declare -A bench=([x87]=equipot_bench [portable]=equipot_bench_portable)
-declare -A cold=([x87]=equipot_cold_build [portable]=equipot_cold_build_portable)
-declare -A limit=([x87]=equipot_limit_bench [portable]=equipot_limit_bench_portable)
-if [ -x "$build/bench/equipot_bench_x87" ]; then  # the program's precision is not the x87
-  bench=([x87]=equipot_bench_x87 [portable]=equipot_bench)
-  cold=([x87]=equipot_cold_build_x87 [portable]=equipot_cold_build)
-  limit=([x87]=equipot_limit_bench_x87 [portable]=equipot_limit_bench)
-fi
 for p in x87 portable; do
-  "$build/bench/${limit[$p]}" --benchmark_filter='Count/(Demo|Heavy)' \
+  "$(binary equipot_limit_bench "$p")" --benchmark_filter='Count/(Demo|Heavy)' \
     --benchmark_format=json >"$work/count_$p.json" 2>/dev/null
 done
 for run in $(seq "$runs"); do
-  order=(x87 portable)
-  if [ $((run % 2)) -eq 0 ]; then order=(portable x87); fi
+  turn_order "$run"
   for p in "${order[@]}"; do
-    "${pin[@]}" "$build/bench/${bench[$p]}" --benchmark_filter='BM_Build|Term|BM_Distance|BM_SeedGap' \
+    "${pin[@]}" "$(binary equipot_bench "$p")" --benchmark_filter='BM_Build|Term|BM_Distance|BM_SeedGap' \
       --benchmark_format=json >"$work/${p}_$run.json" 2>/dev/null
   done
   for field in demo heavy; do
     for path in "" --exact; do
       for p in "${order[@]}"; do
-        "${pin[@]}" "$build/bench/${cold[$p]}" "$field" $path >>"$work/cold_${p}_${field}${path}.txt"
+        "${pin[@]}" "$(binary equipot_cold_build "$p")" "$field" $path >>"$work/cold_${p}_${field}${path}.txt"
       done
     done
   done
